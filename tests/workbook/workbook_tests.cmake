@@ -1,0 +1,1 @@
+add_parvane_test(number_text_test SOURCES number_text_test.cpp LIBS parvane_workbook)

@@ -1,0 +1,1 @@
+# BIFF reader, writer and table tests

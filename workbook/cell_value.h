@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace parvane {
+
+// One cell as read from a workbook: a UTF-8 text or a double. An empty cell is empty text.
+// Texts and numbers are never converted into each other here.
+class CellValue {
+ public:
+  CellValue() = default;
+  CellValue(std::string text) : value_(std::move(text)) {}
+  CellValue(std::string_view text) : value_(std::string(text)) {}
+  CellValue(const char* text) : value_(std::string(text)) {}
+  CellValue(double number) : value_(number) {}
+  CellValue(int number) : value_(static_cast<double>(number)) {}
+
+  bool is_text() const { return std::holds_alternative<std::string>(value_); }
+  bool is_number() const { return std::holds_alternative<double>(value_); }
+  // Precondition: is_text() / is_number().
+  const std::string& text() const { return std::get<std::string>(value_); }
+  double number() const { return std::get<double>(value_); }
+
+  bool operator==(const CellValue&) const = default;
+
+ private:
+  std::variant<std::string, double> value_;
+};
+
+// A cell handed out while a sheet is scanned. Its text points into the reader's buffers and is
+// valid only until the row handler returns; keep a CellValue to hold on to it.
+struct CellView {
+  bool is_number = false;
+  double number = 0;
+  std::string_view text;
+
+  CellValue to_value() const { return is_number ? CellValue(number) : CellValue(text); }
+};
+
+// One row during a scan: the cells of columns 0 .. n-1, where n is at most the caller's column
+// limit and may be less than that for a shorter row; cell() reads past the end as empty text.
+struct RowView {
+  std::size_t index = 0;
+  std::span<const CellView> cells;
+
+  CellView cell(std::size_t column) const { return column < cells.size() ? cells[column] : CellView{}; }
+};
+
+}  // namespace parvane

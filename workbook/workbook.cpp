@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/workbook.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+
+#include "workbook/file_error.h"
+#include "workbook/xls_reader.h"
+#include "workbook/xlsx_reader.h"
+
+namespace parvane {
+namespace {
+
+constexpr std::array<unsigned char, 4> kZipSignature = {'P', 'K', 0x03, 0x04};
+constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenWorkbook(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) throw ReadError(path, "", "the file does not exist");
+  if (std::filesystem::is_directory(path, error)) throw ReadError(path, "", "it is a folder, not a workbook");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ReadError(path, "", "the file cannot be opened");
+  std::array<unsigned char, 8> head{};
+  file.read(reinterpret_cast<char*>(head.data()), head.size());
+  const auto length = static_cast<std::size_t>(file.gcount());
+  if (length == 0) throw ReadError(path, "", "the file is empty");
+  if (length >= kZipSignature.size() && std::memcmp(head.data(), kZipSignature.data(), kZipSignature.size()) == 0) {
+    return OpenXlsxWorkbook(path);
+  }
+  if (length == kCompoundFileSignature.size() && head == kCompoundFileSignature) return OpenXlsWorkbook(path);
+  throw ReadError(path, "", "not a workbook");
+}
+
+std::size_t SheetIndex(const Workbook& workbook, const std::string& name) {
+  const auto names = workbook.sheet_names();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return i;
+  }
+  throw ReadError(workbook.path(), "", "no sheet named '" + name + "'");
+}
+
+}  // namespace parvane

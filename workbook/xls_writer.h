@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workbook/cell_value.h"
+
+namespace parvane {
+
+// An Excel 97-2003 (BIFF8) workbook built in memory: named worksheets of text and number cells,
+// every cell in the default style. Nothing touches the disk until Save.
+class XlsWriter {
+ public:
+  // Adds a worksheet and returns its index. Throws std::invalid_argument for a name Excel refuses
+  // (empty, longer than 31 characters, or holding one of : \ / ? * [ ]).
+  std::size_t AddSheet(std::string name);
+
+  // Sets a cell; a later call for the same place replaces the earlier value. Rows 0..65535 and
+  // columns 0..255 (the BIFF8 limits); outside them throws std::out_of_range.
+  void Write(std::size_t sheet, std::uint32_t row, std::uint16_t column, const CellValue& value);
+
+  // Writes the workbook to `path` atomically: a temporary file in the same folder is renamed over
+  // the target only once complete, so a failed save leaves any earlier file as it was.
+  // Throws FileError (Kind::Write).
+  void Save(const std::filesystem::path& path) const;
+
+  // The workbook's bytes as they would be saved.
+  std::vector<std::uint8_t> Bytes() const;
+
+ private:
+  struct Sheet {
+    std::string name;
+    std::map<std::pair<std::uint32_t, std::uint16_t>, CellValue> cells;
+  };
+  std::vector<Sheet> sheets_;
+};
+
+}  // namespace parvane
