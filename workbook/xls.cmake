@@ -1,6 +1,5 @@
 target_sources(parvane_workbook PRIVATE
   xls_reader.h
   xls_writer.h
-  table.h table.cpp
 )
 target_link_libraries(parvane_workbook PRIVATE PkgConfig::FREEXL PkgConfig::GSF)
