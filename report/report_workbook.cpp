@@ -1,1 +1,41 @@
 // SPDX-License-Identifier: MIT
+#include "report/report_workbook.h"
+
+#include <system_error>
+
+#include "workbook/file_error.h"
+#include "workbook/xls_writer.h"
+
+namespace parvane {
+namespace {
+
+// An Excel 97-2003 sheet holds 65,536 rows; the header takes one.
+constexpr std::size_t kMostReportRows = 65536;
+
+}  // namespace
+
+void WriteReport(const SalaryHistory& history, const std::filesystem::path& output) {
+  if (history.size() + 1 > kMostReportRows) {
+    throw WriteError(output, "", "the history has more years than an .xls sheet holds");
+  }
+  XlsWriter workbook;
+  const std::size_t sheet = workbook.AddSheet(report_sheet);
+  for (std::uint16_t column = 0; column < out_headers.size(); ++column) {
+    workbook.Write(sheet, 0, column, CellValue(out_headers[column]));
+  }
+  std::uint32_t row = 1;
+  for (const auto& [year, record] : history) {
+    const auto values = record.values();
+    for (std::uint16_t column = 0; column < values.size(); ++column) workbook.Write(sheet, row, column, values[column]);
+    ++row;
+  }
+
+  std::error_code error;
+  std::filesystem::create_directories(output.parent_path(), error);
+  if (error) throw WriteError(output, "", "cannot create the folder " + output.parent_path().filename().string() + ": " + error.message());
+  workbook.Save(output);
+}
+
+Table ReadReport(const std::filesystem::path& output) { return Table::Read(output, report_sheet); }
+
+}  // namespace parvane

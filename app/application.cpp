@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+#include "app/application.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QWidget>
+
+#include "app/busy_cursor.h"
+#include "app/people_list_model.h"
+#include "app/user_text.h"
+#include "data/name_search.h"
+#include "report/figure_window.h"
+#include "report/report_workbook.h"
+
+namespace parvane {
+namespace {
+
+constexpr int kEntryCharacters = 60;
+constexpr int kListCharacters = 75;
+constexpr int kListLines = 12;
+
+// Qt reads .ico files through its image plugin; a missing plugin or a broken file gives a null icon.
+QIcon LoadIcon(const std::filesystem::path& file) {
+  const QString name = QString::fromStdString(file.string());
+  if (!QFileInfo::exists(name) || QImageReader(name).read().isNull()) return {};
+  return QIcon(name);
+}
+
+}  // namespace
+
+Application::Application(QWidget& main_window, FileLocations files, std::ostream& trace, std::ostream& errors)
+    : window_(main_window), files_(std::move(files)), trace_(trace), errors_(errors) {
+  window_.setWindowTitle("Parvane: Quillmarsh Salary VS Inflation");
+  window_.resize(500, 300);
+  QPalette background = window_.palette();
+  background.setColor(QPalette::Window, Qt::black);
+  window_.setPalette(background);
+  window_.setAutoFillBackground(true);
+
+  for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), &window_);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &window_, [this] { Lookup(); });
+  }
+
+  auto* layout = new QVBoxLayout(&window_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  status_ = new QLabel(&window_);
+  status_->setAccessibleName("Status");
+  QPalette status_colours = status_->palette();
+  status_colours.setColor(QPalette::WindowText, QColor(0xf0, 0xc6, 0x74));
+  status_->setPalette(status_colours);
+  status_->setContentsMargins(10, 2, 10, 4);
+  status_->hide();
+
+  const QIcon icon = LoadIcon(files_.iconpath);
+  if (icon.isNull()) {
+    ShowProblem(IconWarningText(files_.iconpath, files_.root));
+  } else {
+    QApplication::setWindowIcon(icon);
+  }
+
+  search_ = new QLineEdit(&window_);
+  search_->setAccessibleName("Search");
+  search_->setFixedWidth(search_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kEntryCharacters);
+  layout->addSpacing(20);
+  layout->addWidget(search_, 0, Qt::AlignHCenter);
+  layout->addSpacing(20);
+
+  scrollbar_ = new QScrollBar(Qt::Vertical, &window_);
+  scrollbar_->hide();
+
+  people_ = new PeopleListModel(&window_);
+  listbox_ = new QListView(&window_);
+  listbox_->setAccessibleName("Results");
+  listbox_->setModel(people_);
+  listbox_->setSelectionMode(QAbstractItemView::SingleSelection);
+  listbox_->setUniformItemSizes(true);
+  listbox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  listbox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const QFontMetrics metrics = listbox_->fontMetrics();
+  const int frame = 2 * listbox_->frameWidth();
+  listbox_->setFixedHeight(metrics.lineSpacing() * kListLines + frame);
+  // The list asks for 75 characters but yields to the window's width, keeping its scroll bar in view.
+  listbox_->setMinimumWidth(0);
+  listbox_->resize(metrics.horizontalAdvance(QLatin1Char('0')) * kListCharacters + frame, listbox_->height());
+  listbox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  listbox_->hide();
+
+  // The list reports its vertical scrolling to the separate scroll bar, and the bar scrolls the list.
+  QScrollBar* inner = listbox_->verticalScrollBar();
+  QObject::connect(inner, &QScrollBar::rangeChanged, scrollbar_, &QScrollBar::setRange);
+  QObject::connect(inner, &QScrollBar::valueChanged, scrollbar_, &QScrollBar::setValue);
+  QObject::connect(scrollbar_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+  QObject::connect(inner, &QScrollBar::rangeChanged, scrollbar_, [this, inner] { scrollbar_->setPageStep(inner->pageStep()); });
+
+  results_row_ = new QHBoxLayout;
+  results_row_->setContentsMargins(0, 0, 0, 0);
+  results_row_->setSpacing(0);
+  layout->addLayout(results_row_);
+  layout->addStretch(1);
+  layout->addWidget(status_);
+
+  QObject::connect(listbox_->selectionModel(), &QItemSelectionModel::selectionChanged, &window_,
+                   [this] { WriteData(); });
+}
+
+void Application::Lookup() {
+  BusyCursor busy;
+  std::vector<ListEntry> entries;
+  try {
+    entries = FindPeople(files_.Salaries_File, ParseSearchText(search_->text()));
+  } catch (const std::exception& error) {
+    ShowProblem(FailureText(error, files_.root));
+    return;
+  }
+  PlaceResults();
+  people_->SetEntries(std::move(entries));
+  ClearStatus();
+}
+
+void Application::PlaceResults() {
+  if (results_placed_) return;
+  results_row_->addSpacing(10);
+  results_row_->addWidget(listbox_, 1);
+  results_row_->addSpacing(10);
+  auto* bar_column = new QVBoxLayout;
+  bar_column->setContentsMargins(0, 23, 0, 23);
+  bar_column->addWidget(scrollbar_);
+  results_row_->addLayout(bar_column);
+  results_row_->addSpacing(10);
+  listbox_->show();
+  scrollbar_->show();
+  results_placed_ = true;
+}
+
+HistoryResult Application::ReadData(const std::string& full_name) {
+  return parvane::ReadData(files_.Salaries_File, files_.Inflation_CPI_File, full_name, trace_);
+}
+
+void Application::WriteData() {
+  const QModelIndexList selected = listbox_->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;
+  BusyCursor busy;
+  const std::string full_name = people_->entry(selected.front().row()).full_name;
+  specific_search_ = full_name;
+  try {
+    HistoryResult result = ReadData(full_name);
+    ComputeSalaryChanges(result.history, files_.Salaries_File);
+    WriteReport(result.history, files_.output);
+    const Table report = ReadReport(files_.output);
+
+    std::string notes;
+    for (const CpiWarning& warning : result.warnings) {
+      notes += (notes.empty() ? "" : "; ") + WarningText(warning, files_.Inflation_CPI_File, files_.root);
+    }
+    if (report.row_count() == 0) {
+      notes = EmptyHistoryText(full_name, files_.Salaries_File, files_.root);
+    } else {
+      OpenChartWindow(report, QString::fromStdString(full_name),
+                      QString::fromStdString(files_.output.parent_path().string()));
+    }
+    if (notes.empty()) {
+      ClearStatus();
+    } else {
+      ShowProblem(notes);
+    }
+  } catch (const std::exception& error) {
+    ShowProblem(FailureText(error, files_.root));
+  }
+}
+
+void Application::ShowProblem(const std::string& text) {
+  errors_ << text << std::endl;
+  status_->setText(QString::fromStdString(text));
+  status_->setToolTip(status_->text());
+  status_->show();
+}
+
+void Application::ClearStatus() {
+  status_->clear();
+  status_->hide();
+}
+
+}  // namespace parvane

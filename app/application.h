@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/file_locations.h"
+#include "data/salary_history.h"
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QScrollBar;
+class QWidget;
+
+namespace parvane {
+
+class PeopleListModel;
+
+// The search window's controller: lays out the main window, searches on Return and builds the
+// selected person's history, report and chart. The widgets belong to the main window.
+class Application {
+ public:
+  Application(QWidget& main_window, FileLocations files, std::ostream& trace = std::cout,
+              std::ostream& errors = std::cerr);
+
+  // Return, anywhere in the main window: lists the people matching the search text.
+  void Lookup();
+  // A change of the list's selection: history, report, chart.
+  void WriteData();
+  HistoryResult ReadData(const std::string& full_name);
+
+  const std::optional<std::string>& specific_search() const { return specific_search_; }
+
+ private:
+  void PlaceResults();
+  void ShowProblem(const std::string& text);
+  void ClearStatus();
+
+  QWidget& window_;
+  FileLocations files_;
+  std::ostream& trace_;
+  std::ostream& errors_;
+
+  QLineEdit* search_ = nullptr;
+  QScrollBar* scrollbar_ = nullptr;
+  QListView* listbox_ = nullptr;
+  PeopleListModel* people_ = nullptr;
+  QLabel* status_ = nullptr;
+  QBoxLayout* results_row_ = nullptr;
+  bool results_placed_ = false;
+  std::optional<std::string> specific_search_;
+};
+
+}  // namespace parvane

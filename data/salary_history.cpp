@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "data/salary_history.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "data/name_search.h"
+#include "data/salary_trace.h"
+#include "workbook/file_error.h"
+#include "workbook/number_text.h"
+#include "workbook/workbook.h"
+
+namespace parvane {
+namespace {
+
+// Years are calendar years; anything this far from zero is a typing error, not a year.
+constexpr double kLargestYear = 1e9;
+// A text year of more digits than this cannot be a calendar year either.
+constexpr std::size_t kMostYearDigits = 9;
+
+std::string RowPlace(std::size_t sheet_row) { return "row " + std::to_string(sheet_row + 1); }
+
+std::string Shown(const CellValue& cell) { return cell.is_text() ? "'" + cell.text() + "'" : NumberText(cell.number()); }
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
+  if (cell.is_number) return cell.number;
+  std::string_view text = Trimmed(cell.text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
+  }
+  return value;
+}
+
+}  // namespace
+
+std::array<CellValue, 9> YearRecord::values() const {
+  std::array<CellValue, 9> values;
+  for (std::size_t c = 0; c < kSalaryColumnCount; ++c) values[c] = row[c];
+  if (cpi) values[7] = *cpi;
+  if (salary_change) values[8] = *salary_change;
+  return values;
+}
+
+long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
+  if (cell.is_number()) {
+    const double year = std::trunc(cell.number());
+    if (!std::isfinite(year) || std::fabs(year) > kLargestYear) {
+      throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a calendar year");
+    }
+    return static_cast<long>(year);
+  }
+  const std::string& text = cell.text();
+  const bool digits = !text.empty() && text.size() <= kMostYearDigits &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a whole number");
+  return std::stol(text);
+}
+
+HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
+                       const std::string& full_name, std::ostream& trace) {
+  const auto salaries = OpenWorkbook(salaries_file);
+  const auto cpi_table = OpenWorkbook(cpi_file);
+
+  HistoryResult result;
+  SalaryHistory& history = result.history;
+  std::string surname_text, given_text;
+  salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
+    const std::string_view surname = CellText(row.cell(kSurname), surname_text);
+    const std::string_view given_name = CellText(row.cell(kGivenName), given_text);
+    if (given_name.size() + 1 + surname.size() != full_name.size()) return;
+    const std::string_view wanted = full_name;
+    if (wanted.substr(0, given_name.size()) != given_name || wanted[given_name.size()] != ' ' ||
+        wanted.substr(given_name.size() + 1) != surname) {
+      return;
+    }
+    YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
+    const long year = YearOf(record.row[kYear], salaries_file, row.index);
+    trace << TraceLine(record.row) << std::endl;
+    history.insert_or_assign(year, std::move(record));
+  });
+
+  std::vector<long> years;
+  for (const auto& entry : history) years.push_back(entry.first);
+  trace << YearsLine(years) << std::endl;
+
+  std::map<long, bool> warned_duplicate;
+  cpi_table->scan_sheet(0, 2, [&](const RowView& row) {
+    if (row.index == 0) return;
+    const CellView year_cell = row.cell(0);
+    if (!year_cell.is_number || year_cell.number != std::trunc(year_cell.number) ||
+        std::fabs(year_cell.number) > kLargestYear) {
+      return;
+    }
+    const auto found = history.find(static_cast<long>(year_cell.number));
+    if (found == history.end()) return;
+    const double value = CpiValue(row.cell(1), cpi_file, row.index);
+    if (found->second.cpi && !warned_duplicate[found->first]) {
+      warned_duplicate[found->first] = true;
+      result.warnings.push_back(CpiWarning{CpiWarning::Kind::DuplicateYear, found->first});
+    }
+    found->second.cpi = value;
+  });
+  for (const auto& [year, record] : history) {
+    if (!record.cpi) result.warnings.push_back(CpiWarning{CpiWarning::Kind::MissingYear, year});
+  }
+  return result;
+}
+
+void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& salaries_file) {
+  double old_salary = 0;
+  for (auto& [year, record] : history) {
+    const CellValue& salary = record.row[kSalaryPaid];
+    if (!salary.is_number()) {
+      throw ContentError(salaries_file, RowPlace(record.sheet_row), "salary_paid " + Shown(salary) + " is not a number");
+    }
+    if (old_salary > 0) {
+      record.salary_change = (salary.number() - old_salary) / old_salary * 100;
+    } else {
+      record.salary_change = record.cpi;
+    }
+    old_salary = salary.number();
+  }
+}
+
+}  // namespace parvane

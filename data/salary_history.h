@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data/salary_row.h"
+
+namespace parvane {
+
+// One year of a person's history: the salaries row of that year, the year's CPI change and the
+// salary change, both in percent. A year without a CPI row has no CPI; a change that would have
+// been taken from that missing CPI is missing too.
+struct YearRecord {
+  SalaryRow row;
+  std::size_t sheet_row = 0;  // where the row stood in the salaries sheet, from 0
+  std::optional<double> cpi;
+  std::optional<double> salary_change;
+
+  // The nine report values: the seven salary columns, then CPI and salary change (a missing
+  // value is empty text).
+  std::array<CellValue, 9> values() const;
+};
+
+// Whole-number year to record, walked in ascending order of year.
+using SalaryHistory = std::map<long, YearRecord>;
+
+// Something about the CPI table the user should know, though the history was still built.
+struct CpiWarning {
+  enum class Kind { MissingYear, DuplicateYear };
+  Kind kind;
+  long year;
+};
+
+struct HistoryResult {
+  SalaryHistory history;
+  std::vector<CpiWarning> warnings;
+};
+
+// Builds the history of the person whose given name, a space and surname equal `full_name`
+// exactly. Writes each matched row and then the years found to `trace`, a line each, flushed.
+// Opens the salaries workbook and then the CPI workbook; both are released when it returns or
+// throws. Throws FileError (Kind::Content for a year or CPI cell that cannot be used).
+HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
+                       const std::string& full_name, std::ostream& trace);
+
+// Gives every year its salary change against the previous year present, or the year's CPI
+// where there is no previous salary above 0. Throws FileError for a salary that is not a number.
+void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& salaries_file);
+
+// The whole-number year of a salaries cell: a number truncated toward zero, or a text of
+// decimal digits. Throws FileError naming the row.
+long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row);
+
+}  // namespace parvane
