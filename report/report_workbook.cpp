@@ -26,7 +26,11 @@ void WriteReport(const SalaryHistory& history, const std::filesystem::path& outp
   std::uint32_t row = 1;
   for (const auto& [year, record] : history) {
     const auto values = record.values();
-    for (std::uint16_t column = 0; column < values.size(); ++column) workbook.Write(sheet, row, column, values[column]);
+    for (std::uint16_t column = 0; column < values.size(); ++column) {
+      // An empty cell reads as empty text; written back it stays a blank cell, not an empty string.
+      const CellValue& value = values[column];
+      if (value.is_number() || !value.text().empty()) workbook.Write(sheet, row, column, value);
+    }
     ++row;
   }
 
