@@ -1,0 +1,127 @@
+# SPDX-License-Identifier: MIT
+"""The end-to-end tests' own look at the workbooks: the salaries read with zipfile and
+ElementTree (independent of the program's reader), the report and the CPI table with xlrd, and
+the trace lines the program should print for given rows."""
+
+import decimal
+import re
+import xml.etree.ElementTree as ET
+import zipfile
+
+MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+RELATIONSHIPS = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+PACKAGE_RELATIONSHIPS = "{http://schemas.openxmlformats.org/package/2006/relationships}"
+
+SALARY_COLUMNS = ["employer", "surname", "given_name", "position", "salary_paid", "taxable_benefits", "year"]
+REPORT_COLUMNS = SALARY_COLUMNS + ["CPI", "salary_change"]
+
+# The hand-written person of tools/README.md whose salary crosses the CPI line both ways.
+MARGOT = {
+    "search": "quillfeather margot",
+    "full_name": "MARGOT QUILLFEATHER",
+    "entry": "MARGOT QUILLFEATHER, Senior Policy Analyst",
+    "rows": [
+        ["Ministry of Coastal Affairs", "QUILLFEATHER", "MARGOT", "Senior Policy Analyst", salary, benefits, year]
+        for year, salary, benefits in [
+            (2014, 68000, 0), (2015, 70040, 250), (2016, 72141.2, 250), (2017, 72862.61, 310.75),
+            (2018, 73591.24, 310.75), (2019, 76535, 1200.5), (2020, 78066, 1200.5), (2021, 79627.32, 980),
+            (2022, 81619, 980), (2023, 86516.14, 1410.25), (2024, 89111.62, 1410.25),
+        ]
+    ],
+}
+
+SAMPLE_CPI = {
+    2000: 3.4, 2001: 2.8, 2002: 1.6, 2003: 2.3, 2004: 2.7, 2005: 3.4, 2006: 3.2, 2007: 2.8, 2008: 3.8,
+    2009: -0.4, 2010: 1.6, 2011: 3.2, 2012: 2.1, 2013: 1.5, 2014: 1.6, 2015: 0.1, 2016: 1.3, 2017: 2.1,
+    2018: 2.4, 2019: 1.8, 2020: 1.2, 2021: 4.7, 2022: 8.0, 2023: 4.1, 2024: 2.9,
+}
+
+
+def _column_index(reference):
+    letters = re.match(r"[A-Z]+", reference).group(0)
+    index = 0
+    for letter in letters:
+        index = index * 26 + ord(letter) - ord("A") + 1
+    return index - 1
+
+
+def _first_sheet_part(package):
+    workbook = ET.fromstring(package.read("xl/workbook.xml"))
+    first = workbook.find(f"{MAIN}sheets/{MAIN}sheet")
+    target_id = first.get(f"{RELATIONSHIPS}id")
+    relationships = ET.fromstring(package.read("xl/_rels/workbook.xml.rels"))
+    for relationship in relationships.iter(f"{PACKAGE_RELATIONSHIPS}Relationship"):
+        if relationship.get("Id") == target_id:
+            target = relationship.get("Target")
+            return target.lstrip("/") if target.startswith("/") else "xl/" + target
+    raise AssertionError(f"the first sheet's relationship {target_id} is missing")
+
+
+def _text(element):
+    return "".join(t.text or "" for t in element.iter(f"{MAIN}t"))
+
+
+def read_xlsx_rows(path):
+    """Every row of the first sheet as a list of str and float, empty cells as ""."""
+    with zipfile.ZipFile(path) as package:
+        names = set(package.namelist())
+        shared = []
+        if "xl/sharedStrings.xml" in names:
+            shared = [_text(item) for item in ET.fromstring(package.read("xl/sharedStrings.xml")).findall(f"{MAIN}si")]
+        sheet = ET.fromstring(package.read(_first_sheet_part(package)))
+    rows = []
+    for row in sheet.iter(f"{MAIN}row"):
+        values = []
+        for cell in row.findall(f"{MAIN}c"):
+            column = _column_index(cell.get("r"))
+            values.extend([""] * (column - len(values)))
+            kind = cell.get("t", "n")
+            value = cell.find(f"{MAIN}v")
+            if kind == "s":
+                values.append(shared[int(value.text)])
+            elif kind == "inlineStr":
+                values.append(_text(cell.find(f"{MAIN}is")))
+            elif kind == "str":
+                values.append(value.text or "")
+            else:
+                values.append(float(value.text) if value is not None else "")
+        rows.append(values)
+    return rows
+
+
+def number_text(number):
+    """A number as the program writes it: integral without a fraction, others the shortest
+    round-trip decimal, never an exponent."""
+    if number == int(number):
+        return str(int(number))
+    shortest = repr(float(number))
+    if "e" in shortest or "E" in shortest:
+        shortest = format(decimal.Decimal(shortest), "f")
+    return shortest
+
+
+def trace_line(values):
+    parts = []
+    for value in values:
+        if isinstance(value, str):
+            parts.append("'" + value.replace("\\", "\\\\").replace("'", "\\'") + "'")
+        else:
+            parts.append(number_text(value))
+    return "[" + ", ".join(parts) + "]"
+
+
+def expected_report(rows, cpi):
+    """The report rows for one person's salary rows: one per year ascending, with the year's CPI
+    and the salary change against the year before (the CPI for the first year)."""
+    by_year = {int(row[6]): row for row in rows}
+    if len(by_year) != len(rows):
+        raise AssertionError("the expected report is only worked out here for a person with one row a year")
+    report = []
+    previous = None
+    for year in sorted(by_year):
+        row = by_year[year]
+        salary = row[4]
+        change = cpi[year] if previous is None else (salary - previous) / previous * 100
+        report.append(list(row) + [cpi[year], change])
+        previous = salary
+    return report
