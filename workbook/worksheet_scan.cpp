@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/worksheet_scan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "workbook/cell_reference.h"
+#include "workbook/file_error.h"
+#include "workbook/xml_scanner.h"
+
+namespace parvane {
+namespace {
+
+enum class CellType { Number, Shared, Inline, String, Boolean, Error, Date };
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool ParseCellType(std::string_view text, CellType& type) {
+  if (text == "s") type = CellType::Shared;
+  else if (text == "n") type = CellType::Number;
+  else if (text == "inlineStr") type = CellType::Inline;
+  else if (text == "str") type = CellType::String;
+  else if (text == "b") type = CellType::Boolean;
+  else if (text == "e") type = CellType::Error;
+  else if (text == "d") type = CellType::Date;
+  else return false;
+  return true;
+}
+
+// A text that lives in the row's own arena, placed into its CellView once the row is complete.
+struct ArenaText {
+  std::size_t column;
+  std::size_t offset;
+  std::size_t length;
+};
+
+class WorksheetReader {
+ public:
+  WorksheetReader(ByteSource& source, const SharedStrings& strings, std::size_t column_limit, const RowHandler& on_row,
+                  const std::filesystem::path& file, const std::string& part)
+      : scanner_(source, file, part), strings_(strings),
+        limit_(std::min<std::size_t>(column_limit, kSheetColumns)), on_row_(on_row), cells_(limit_) {}
+
+  SheetExtent read() {
+    if (scanner_.next() != XmlScanner::Token::StartElement) scanner_.fail("not a worksheet");
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::End) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.depth() == 2 && scanner_.local_name() == "sheetData") {
+        read_sheet_data();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+    return SheetExtent{next_row_, widest_};
+  }
+
+ private:
+  [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const {
+    throw ReadError(scanner_.file(), scanner_.part() + ", " + where, problem);
+  }
+  std::string cell_name(std::uint32_t row, std::uint32_t column) const {
+    return ColumnName(column) + std::to_string(std::uint64_t{row} + 1);
+  }
+
+  void read_sheet_data() {
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) return;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.local_name() == "row") {
+        read_row();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+  }
+
+  void read_row() {
+    std::uint64_t index = next_row_;
+    if (const XmlAttribute* r = scanner_.attribute("r")) {
+      const auto number = ParseRowNumber(r->value);
+      if (!number || *number == 0) scanner_.fail("bad row number '" + std::string(r->value) + "'");
+      if (*number > kSheetRows) scanner_.fail("row " + std::string(r->value) + " is beyond row 1048576");
+      index = *number - 1;
+      if (index < next_row_) {
+        fail_at("row " + std::to_string(index + 1), "the row comes after row " + std::to_string(next_row_));
+      }
+    } else if (index >= kSheetRows) {
+      scanner_.fail("more than 1048576 rows");
+    }
+    for (std::uint64_t gap = next_row_; gap < index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
+    row_ = static_cast<std::uint32_t>(index);
+
+    std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
+    used_ = 0;
+    width_ = 0;
+    next_column_ = 0;
+    arena_.clear();
+    arena_texts_.clear();
+
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.local_name() == "c") {
+        read_cell();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+
+    for (const ArenaText& t : arena_texts_) cells_[t.column].text = std::string_view(arena_).substr(t.offset, t.length);
+    on_row_(RowView{row_, std::span<const CellView>(cells_.data(), used_)});
+    widest_ = std::max(widest_, width_);
+    next_row_ = index + 1;
+  }
+
+  void read_cell() {
+    std::uint32_t column = next_column_;
+    if (const XmlAttribute* r = scanner_.attribute("r")) {
+      const ParsedReference parsed = ParseCellReference(r->value);
+      if (parsed.status != ReferenceStatus::Ok) {
+        fail_at("row " + std::to_string(row_ + 1), ReferenceProblem(parsed.status, r->value));
+      }
+      if (parsed.place.row != row_) {
+        fail_at("row " + std::to_string(row_ + 1), "cell " + std::string(r->value) + " is outside its row");
+      }
+      column = parsed.place.column;
+    } else if (column >= kSheetColumns) {
+      fail_at("row " + std::to_string(row_ + 1), "more than 16384 cells in the row");
+    }
+    CellType type = CellType::Number;
+    if (const XmlAttribute* t = scanner_.attribute("t")) {
+      if (!ParseCellType(t->value, type)) {
+        fail_at("cell " + cell_name(row_, column), "unknown cell type '" + std::string(t->value) + "'");
+      }
+    }
+    next_column_ = column + 1;
+    width_ = std::max<std::size_t>(width_, column + 1);
+
+    bool has_value = false;
+    bool has_inline = false;
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      const std::string_view name = scanner_.local_name();
+      if (name == "v") {
+        read_value();
+        has_value = true;
+      } else if (name == "is") {
+        inline_.clear();
+        ReadStringItem(scanner_, inline_);
+        has_inline = true;
+      } else {
+        scanner_.skip_element();
+      }
+    }
+    if (column >= limit_) return;
+    if (!store(column, type, has_value, has_inline)) return;
+    used_ = std::max<std::size_t>(used_, column + 1);
+  }
+
+  void read_value() {
+    value_.clear();
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::Text) {
+        value_.append(scanner_.text());
+      } else if (token == XmlScanner::Token::StartElement) {
+        scanner_.skip_element();
+      } else if (scanner_.depth() < depth) {
+        return;
+      }
+    }
+  }
+
+  // Puts the cell into its column; false when it reads as empty text (nothing to store).
+  bool store(std::uint32_t column, CellType type, bool has_value, bool has_inline) {
+    CellView& cell = cells_[column];
+    cell = CellView{};
+    switch (type) {
+      case CellType::Number: {
+        const std::string_view text = Trim(value_);
+        if (!has_value || text.empty()) return false;
+        cell.is_number = true;
+        cell.number = parse_number(text, column);
+        return true;
+      }
+      case CellType::Boolean: {
+        const std::string_view text = Trim(value_);
+        if (!has_value || text.empty()) return false;
+        cell.is_number = true;
+        if (text == "1" || text == "true") {
+          cell.number = 1;
+        } else if (text == "0" || text == "false") {
+          cell.number = 0;
+        } else {
+          fail_at("cell " + cell_name(row_, column), "bad boolean '" + std::string(text) + "'");
+        }
+        return true;
+      }
+      case CellType::Shared: {
+        const std::string_view text = Trim(value_);
+        if (!has_value || text.empty()) return false;
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+        if (error == std::errc::result_out_of_range || (error == std::errc() && end == text.data() + text.size() &&
+                                                        index >= strings_.size())) {
+          fail_at("cell " + cell_name(row_, column), "shared-string index " + std::string(text) +
+                                                         " is out of range (the table has " +
+                                                         std::to_string(strings_.size()) + ")");
+        }
+        if (error != std::errc() || end != text.data() + text.size()) {
+          fail_at("cell " + cell_name(row_, column), "bad shared-string index '" + std::string(text) + "'");
+        }
+        cell.text = strings_.at(index);
+        return !cell.text.empty();
+      }
+      case CellType::Inline:
+        if (has_inline) return keep_text(column, inline_);
+        return has_value && keep_text(column, value_);
+      case CellType::String:
+      case CellType::Error:
+      case CellType::Date:
+        return has_value && keep_text(column, value_);
+    }
+    return false;
+  }
+
+  bool keep_text(std::uint32_t column, const std::string& text) {
+    if (text.empty()) return false;
+    arena_texts_.push_back(ArenaText{column, arena_.size(), text.size()});
+    arena_.append(text);
+    return true;
+  }
+
+  double parse_number(std::string_view text, std::uint32_t column) const {
+    std::string_view digits = text;
+    if (digits.front() == '+') digits.remove_prefix(1);
+    double number = 0;
+    const bool starts_well = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits.front())) ||
+                                                 digits.front() == '-' || digits.front() == '.');
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::general);
+    if (!starts_well || error != std::errc() || end != digits.data() + digits.size()) {
+      fail_at("cell " + cell_name(row_, column), "bad number '" + std::string(text) + "'");
+    }
+    return number;
+  }
+
+  XmlScanner scanner_;
+  const SharedStrings& strings_;
+  const std::size_t limit_;
+  const RowHandler& on_row_;
+  std::vector<CellView> cells_;
+  std::size_t used_ = 0;
+  std::size_t width_ = 0;
+  std::size_t widest_ = 0;
+  std::uint64_t next_row_ = 0;
+  std::uint32_t row_ = 0;
+  std::uint32_t next_column_ = 0;
+  std::string value_;
+  std::string inline_;
+  std::string arena_;
+  std::vector<ArenaText> arena_texts_;
+};
+
+}  // namespace
+
+SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
+                          const RowHandler& on_row, const std::filesystem::path& file, const std::string& part) {
+  WorksheetReader reader(source, strings, column_limit, on_row, file, part);
+  return reader.read();
+}
+
+SheetExtent ScanWorksheetXml(std::string_view xml, const SharedStrings& strings, std::size_t column_limit,
+                             const RowHandler& on_row) {
+  MemorySource source(xml);
+  return ScanWorksheet(source, strings, column_limit, on_row, "", "xl/worksheets/sheet1.xml");
+}
+
+}  // namespace parvane

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "workbook/byte_source.h"
+#include "workbook/shared_strings.h"
+#include "workbook/workbook.h"
+
+namespace parvane {
+
+// Streams the rows of one worksheet part to `on_row` as Workbook::scan_sheet describes, with
+// the table of shared strings read before. Throws FileError(file, part or "part, cell B7", ...).
+SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
+                          const RowHandler& on_row, const std::filesystem::path& file, const std::string& part);
+
+// The same over bytes already unpacked (fuzz targets, tests); errors name the part
+// "xl/worksheets/sheet1.xml".
+SheetExtent ScanWorksheetXml(std::string_view xml, const SharedStrings& strings, std::size_t column_limit,
+                             const RowHandler& on_row);
+
+}  // namespace parvane

@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xml_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "workbook/file_error.h"
+
+namespace parvane {
+namespace {
+
+// Bytes asked of the source per read; the buffer grows past this only for a longer token.
+constexpr std::size_t kReadBytes = 1024 * 1024;
+// An entity longer than this ("&#x0010FFFF;" is 12) is malformed; stop looking for its ';'.
+constexpr std::size_t kMaxEntityBytes = 12;
+// Largest code point XML allows.
+constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
+
+constexpr std::array<bool, 256> MakeNameTable(bool start) {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+    table[static_cast<std::size_t>(c)] = letter || (!start && other);
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kNameStart = MakeNameTable(true);
+constexpr std::array<bool, 256> kNameChar = MakeNameTable(false);
+
+bool IsNameStart(char c) { return kNameStart[static_cast<unsigned char>(c)]; }
+bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+bool AllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
+
+bool IsXmlChar(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= kMaxCodePoint);
+}
+
+void AppendUtf8(std::uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The entity body between '&' and ';' as a character; false when it is none XML knows.
+bool DecodeEntity(std::string_view body, std::string& out) {
+  if (body == "lt") return out.push_back('<'), true;
+  if (body == "gt") return out.push_back('>'), true;
+  if (body == "amp") return out.push_back('&'), true;
+  if (body == "quot") return out.push_back('"'), true;
+  if (body == "apos") return out.push_back('\''), true;
+  if (body.size() < 2 || body[0] != '#') return false;
+  const bool hex = body[1] == 'x';
+  const std::string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  std::uint32_t code = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+  if (error != std::errc() || end != digits.data() + digits.size() || !IsXmlChar(code)) return false;
+  AppendUtf8(code, out);
+  return true;
+}
+
+}  // namespace
+
+std::size_t MemorySource::read(char* out, std::size_t capacity) {
+  const std::size_t n = std::min(capacity, rest_.size());
+  std::memcpy(out, rest_.data(), n);
+  rest_.remove_prefix(n);
+  return n;
+}
+
+void AppendXmlText(const XmlScanner& scanner, std::string_view raw, std::string& out) {
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const char c = raw[i];
+    if (c == '&') {
+      const std::size_t semicolon = raw.find(';', i + 1);
+      const std::string_view body =
+          semicolon == std::string_view::npos ? raw.substr(i + 1) : raw.substr(i + 1, semicolon - i - 1);
+      if (semicolon == std::string_view::npos || body.size() > kMaxEntityBytes || !DecodeEntity(body, out)) {
+        scanner.fail("malformed XML: bad entity &" + std::string(body.substr(0, kMaxEntityBytes)) +
+                     (semicolon == std::string_view::npos ? "" : ";"));
+      }
+      i = semicolon + 1;
+    } else if (c == '\r') {
+      out.push_back('\n');
+      i += (i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
+    } else {
+      const std::size_t next = raw.find_first_of("&\r", i);
+      const std::size_t stop = next == std::string_view::npos ? raw.size() : next;
+      out.append(raw.substr(i, stop - i));
+      i = stop;
+    }
+  }
+}
+
+XmlScanner::XmlScanner(ByteSource& source, std::filesystem::path file, std::string part)
+    : source_(source), file_(std::move(file)), part_(std::move(part)), buffer_(new char[kReadBytes]),
+      capacity_(kReadBytes) {
+  attributes_.reserve(kMaxXmlAttributes);
+  // Reserved whole, so the views into these strings never move while a tag is being read.
+  attribute_scratch_.resize(kMaxXmlAttributes);
+}
+
+void XmlScanner::fail(const std::string& problem) const { throw ReadError(file_, part_, problem); }
+void XmlScanner::malformed(const std::string& what) const { fail("malformed XML: " + what); }
+
+std::string_view XmlScanner::local_name() const {
+  const std::size_t colon = name_.find(':');
+  return colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
+}
+
+const XmlAttribute* XmlScanner::attribute(std::string_view name) const {
+  for (const XmlAttribute& a : attributes_) {
+    if (a.name == name) return &a;
+  }
+  return nullptr;
+}
+
+bool XmlScanner::refill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == capacity_) {
+    if (capacity_ >= kMaxXmlTokenBytes) fail("an XML tag or text is longer than 16 MiB");
+    const std::size_t grown = std::min(capacity_ * 2, kMaxXmlTokenBytes);
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  const std::size_t n = source_.read(buffer_.get() + end_, capacity_ - end_);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
+  if (!started_ && end_ >= 2) {
+    started_ = true;
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.get());
+    if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE)) fail("the part is not UTF-8 encoded");
+    if (end_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) pos_ = 3;
+  }
+  return true;
+}
+
+XmlScanner::Token XmlScanner::next() {
+  if (pending_end_) {
+    pending_end_ = false;
+    open_names_.resize(open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0);
+    open_ends_.pop_back();
+    return Token::EndElement;
+  }
+  for (;;) {
+    if (pos_ == end_ && !refill()) return finish();
+    Token token = Token::End;
+    if (buffer_[pos_] == '<') {
+      const Markup result = scan_markup(token);
+      if (result == Markup::Token) return token;
+      if (result == Markup::NeedMore && !refill()) malformed("the part ends inside a tag");
+    } else if (scan_text(token)) {
+      return token;
+    }
+  }
+}
+
+XmlScanner::Token XmlScanner::finish() {
+  if (!open_ends_.empty()) {
+    const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+    malformed("the part ends inside <" + open_names_.substr(begin) + ">");
+  }
+  if (!root_seen_) malformed("the part has no root element");
+  return Token::End;
+}
+
+bool XmlScanner::scan_text(Token& token) {
+  const char* begin = buffer_.get() + pos_;
+  const void* lt = std::memchr(begin, '<', end_ - pos_);
+  if (!lt && !eof_) {
+    // The text may go on past what is buffered: read more and look again.
+    refill();
+    return false;
+  }
+  const char* stop = lt ? static_cast<const char*>(lt) : buffer_.get() + end_;
+  const std::string_view raw(begin, static_cast<std::size_t>(stop - begin));
+  pos_ += raw.size();
+  if (open_ends_.empty()) {
+    if (!AllSpace(raw)) malformed("text outside the root element");
+    return false;
+  }
+  if (raw.find_first_of("&\r") == std::string_view::npos) {
+    text_ = raw;
+  } else {
+    text_scratch_.clear();
+    AppendXmlText(*this, raw, text_scratch_);
+    text_ = text_scratch_;
+  }
+  token = Token::Text;
+  return true;
+}
+
+XmlScanner::Markup XmlScanner::scan_markup(Token& token) {
+  if (pos_ + 1 >= end_) return Markup::NeedMore;
+  const char c = buffer_[pos_ + 1];
+  if (c == '/') {
+    const Markup result = scan_end_tag(pos_);
+    if (result == Markup::Token) token = Token::EndElement;
+    return result;
+  }
+  if (c == '?' || c == '!') return scan_special(pos_, token);
+  const Markup result = scan_start_tag(pos_);
+  if (result == Markup::Token) token = Token::StartElement;
+  return result;
+}
+
+XmlScanner::Markup XmlScanner::scan_end_tag(std::size_t at) {
+  const char* b = buffer_.get();
+  std::size_t q = at + 2;
+  while (q < end_ && IsNameChar(b[q])) ++q;
+  const std::string_view name(b + at + 2, q - at - 2);
+  while (q < end_ && IsSpace(b[q])) ++q;
+  if (q >= end_) return Markup::NeedMore;
+  if (b[q] != '>' || name.empty()) malformed("bad end tag </" + std::string(name) + ">");
+  if (open_ends_.empty()) malformed("end tag </" + std::string(name) + "> without a start tag");
+  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+  const std::string_view open = std::string_view(open_names_).substr(begin);
+  if (open != name) malformed("end tag </" + std::string(name) + "> does not match <" + std::string(open) + ">");
+  open_names_.resize(begin);
+  open_ends_.pop_back();
+  name_ = name;
+  pos_ = q + 1;
+  return Markup::Token;
+}
+
+XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
+  const char* b = buffer_.get();
+  if (!IsNameStart(b[at + 1])) malformed("bad character after '<'");
+  if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
+  std::size_t q = at + 1;
+  while (q < end_ && IsNameChar(b[q])) ++q;
+  const std::string_view name(b + at + 1, q - at - 1);
+  attributes_.clear();
+  bool empty = false;
+  for (;;) {
+    const std::size_t before = q;
+    while (q < end_ && IsSpace(b[q])) ++q;
+    if (q >= end_) return Markup::NeedMore;
+    if (b[q] == '>') {
+      ++q;
+      break;
+    }
+    if (b[q] == '/') {
+      if (q + 1 >= end_) return Markup::NeedMore;
+      if (b[q + 1] != '>') malformed("bad tag <" + std::string(name) + ">");
+      q += 2;
+      empty = true;
+      break;
+    }
+    if (q == before || !IsNameStart(b[q])) malformed("bad attribute in <" + std::string(name) + ">");
+    const std::size_t name_begin = q;
+    while (q < end_ && IsNameChar(b[q])) ++q;
+    const std::string_view attribute_name(b + name_begin, q - name_begin);
+    while (q < end_ && IsSpace(b[q])) ++q;
+    if (q >= end_) return Markup::NeedMore;
+    if (b[q] != '=') malformed("attribute " + std::string(attribute_name) + " has no value");
+    ++q;
+    while (q < end_ && IsSpace(b[q])) ++q;
+    if (q >= end_) return Markup::NeedMore;
+    const char quote = b[q];
+    if (quote != '"' && quote != '\'') malformed("attribute " + std::string(attribute_name) + " is not quoted");
+    const void* close = std::memchr(b + q + 1, quote, end_ - q - 1);
+    if (!close) return Markup::NeedMore;
+    const std::size_t close_at = static_cast<std::size_t>(static_cast<const char*>(close) - b);
+    const std::string_view raw(b + q + 1, close_at - q - 1);
+    q = close_at + 1;
+    if (raw.find('<') != std::string_view::npos) malformed("'<' in an attribute value");
+    for (const XmlAttribute& seen : attributes_) {
+      if (seen.name == attribute_name) malformed("duplicate attribute " + std::string(attribute_name));
+    }
+    if (attributes_.size() == kMaxXmlAttributes) malformed("too many attributes in <" + std::string(name) + ">");
+    std::string_view value = raw;
+    if (raw.find('&') != std::string_view::npos) {
+      std::string& scratch = attribute_scratch_[attributes_.size()];
+      scratch.clear();
+      AppendXmlText(*this, raw, scratch);
+      value = scratch;
+    }
+    attributes_.push_back(XmlAttribute{attribute_name, value});
+  }
+  if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
+  open_names_.append(name);
+  open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
+  root_seen_ = true;
+  name_ = name;
+  pending_end_ = empty;
+  pos_ = q;
+  return Markup::Token;
+}
+
+XmlScanner::Markup XmlScanner::scan_special(std::size_t at, Token& token) {
+  const std::string_view rest(buffer_.get() + at, end_ - at);
+  constexpr std::string_view kComment = "<!--";
+  constexpr std::string_view kCdata = "<![CDATA[";
+  constexpr std::string_view kDoctype = "<!DOCTYPE";
+  if (rest[1] == '?') {
+    const std::size_t close = rest.find("?>", 2);
+    if (close == std::string_view::npos) return Markup::NeedMore;
+    pos_ = at + close + 2;
+    return Markup::Skipped;
+  }
+  if (rest.size() < kCdata.size() && !eof_) return Markup::NeedMore;
+  if (rest.starts_with(kComment)) {
+    const std::size_t close = rest.find("-->", kComment.size());
+    if (close == std::string_view::npos) return Markup::NeedMore;
+    pos_ = at + close + 3;
+    return Markup::Skipped;
+  }
+  if (rest.starts_with(kCdata)) {
+    const std::size_t close = rest.find("]]>", kCdata.size());
+    if (close == std::string_view::npos) return Markup::NeedMore;
+    if (open_ends_.empty()) malformed("text outside the root element");
+    text_ = rest.substr(kCdata.size(), close - kCdata.size());
+    pos_ = at + close + 3;
+    token = Token::Text;
+    return Markup::Token;
+  }
+  if (rest.starts_with(kDoctype) || rest.starts_with("<!ENTITY")) fail("a DTD is not allowed");
+  malformed("bad markup after '<!'");
+}
+
+void XmlScanner::skip_element() {
+  const std::size_t depth_at_start = depth();
+  while (depth() >= depth_at_start) {
+    if (next() == Token::End) return;
+  }
+}
+
+}  // namespace parvane
