@@ -1,1 +1,9 @@
+# The salary versus inflation chart and its figure window.
+target_sources(parvane_report PRIVATE
+  fill_regions.h fill_regions.cpp
+  chart_series.h chart_series.cpp
+  salary_chart.h salary_chart.cpp
+  figure_toolbar.h figure_toolbar.cpp
+  figure_window.h figure_window.cpp
+)
 target_link_libraries(parvane_report PUBLIC Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)

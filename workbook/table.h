@@ -19,6 +19,8 @@ class Table {
   Table(std::filesystem::path source, std::vector<std::string> column_names,
         std::vector<std::vector<CellValue>> columns);
 
+  // The workbook the table was read from, for naming it in errors about its content.
+  const std::filesystem::path& source() const { return source_; }
   const std::vector<std::string>& column_names() const { return column_names_; }
   std::size_t row_count() const;
   // The column under this header, in row order; throws FileError when no header has that text.

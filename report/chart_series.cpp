@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "report/chart_series.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "workbook/file_error.h"
+
+namespace parvane {
+namespace {
+
+constexpr const char* kYearColumn = "year";
+constexpr const char* kSalaryColumn = "salary_paid";
+constexpr const char* kSalaryChangeColumn = "salary_change";
+constexpr const char* kCpiColumn = "CPI";
+
+// The report's first sheet row holds the headers, so data row i is sheet row i + 2 as a person
+// counts rows in a spreadsheet.
+constexpr std::size_t kFirstDataSheetRow = 2;
+
+enum class Blank { Missing, NotANumber };
+enum class DigitText { Number, NotANumber };
+
+struct ColumnRules {
+  Blank blank;
+  DigitText digit_text;
+};
+
+std::string Place(std::string_view column, std::size_t row) {
+  return "column '" + std::string(column) + "' row " + std::to_string(row + kFirstDataSheetRow);
+}
+
+bool AllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::vector<double> NumberColumn(const Table& report, std::string_view name, ColumnRules rules) {
+  const std::vector<CellValue>& cells = report.column(name);
+  std::vector<double> numbers;
+  numbers.reserve(cells.size());
+  for (std::size_t row = 0; row < cells.size(); ++row) {
+    const CellValue& cell = cells[row];
+    if (cell.is_number()) {
+      numbers.push_back(cell.number());
+      continue;
+    }
+    const std::string& text = cell.text();
+    if (text.empty() && rules.blank == Blank::Missing) {
+      numbers.push_back(std::numeric_limits<double>::quiet_NaN());
+      continue;
+    }
+    if (rules.digit_text == DigitText::Number && AllDigits(text)) {
+      double value = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (error == std::errc() && end == text.data() + text.size()) {
+        numbers.push_back(value);
+        continue;
+      }
+    }
+    throw ContentError(report.source(), Place(name, row), "'" + text + "' is not a number");
+  }
+  return numbers;
+}
+
+}  // namespace
+
+ChartSeries ChartSeriesFromTable(const Table& report) {
+  ChartSeries series;
+  series.year_column = kYearColumn;
+  series.salary_column = kSalaryColumn;
+  series.year_ticks = NumberColumn(report, kYearColumn, {Blank::NotANumber, DigitText::Number});
+  series.salary_changes = NumberColumn(report, kSalaryChangeColumn, {Blank::Missing, DigitText::NotANumber});
+  series.CPIs = NumberColumn(report, kCpiColumn, {Blank::Missing, DigitText::NotANumber});
+  series.salaries = NumberColumn(report, kSalaryColumn, {Blank::NotANumber, DigitText::NotANumber});
+  return series;
+}
+
+}  // namespace parvane

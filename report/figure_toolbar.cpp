@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "report/figure_toolbar.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSizePolicy>
+#include <QTimer>
+
+#include "workbook/file_error.h"
+
+namespace parvane {
+namespace {
+
+// Used when a name has nothing left that can stand in a file name.
+constexpr const char* kFallbackFileName = "figure";
+// Precision of the cursor's coordinates: a year to a tenth needs five digits, a salary six.
+constexpr int kCoordinateDigits = 6;
+
+bool IsPdf(const QString& path) { return path.endsWith(".pdf", Qt::CaseInsensitive); }
+
+QString SafeFileName(const QString& name) {
+  QString safe;
+  for (QChar c : name) {
+    // Folder separators would move the file elsewhere; the others are refused by some file systems.
+    const bool forbidden = c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                           c == '>' || c == '|' || c.category() == QChar::Other_Control;
+    safe += forbidden ? QChar('_') : c;
+  }
+  safe = safe.trimmed();
+  // A leading dot hides the file, and ".." names the parent folder.
+  while (safe.startsWith('.')) safe.remove(0, 1);
+  return safe.isEmpty() ? QString(kFallbackFileName) : safe;
+}
+
+}  // namespace
+
+QString SaveDialogStart(const QString& save_folder, const QString& name) {
+  return QDir(save_folder).filePath(SafeFileName(name));
+}
+
+void SaveFigure(QCustomPlot& plot, const QString& path) {
+  const bool saved =
+      IsPdf(path) ? plot.savePdf(path, kFigureWidth, kFigureHeight) : plot.savePng(path, kFigureWidth, kFigureHeight);
+  if (!saved) throw WriteError(path.toStdString(), "", IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
+}
+
+FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
+                             QWidget* parent)
+    : QToolBar(parent),
+      plot_(plot),
+      chart_(chart),
+      save_folder_(std::move(save_folder)),
+      file_name_(std::move(file_name)),
+      views_{chart.home} {
+  setObjectName("Navigation");
+  setMovable(false);
+
+  connect(AddAction("Home", tr("Reset the original view")), &QAction::triggered, this, &FigureToolbar::Home);
+  back_ = AddAction("Back", tr("Back to the previous view"));
+  connect(back_, &QAction::triggered, this, &FigureToolbar::Back);
+  forward_ = AddAction("Forward", tr("Forward to the next view"));
+  connect(forward_, &QAction::triggered, this, &FigureToolbar::Forward);
+  addSeparator();
+
+  auto* modes = new QActionGroup(this);
+  QAction* pan = AddAction("Pan", tr("Drag to pan, wheel to zoom"));
+  QAction* zoom = AddAction("Zoom", tr("Drag a rectangle to zoom into"));
+  for (QAction* mode : {pan, zoom}) {
+    mode->setCheckable(true);
+    modes->addAction(mode);
+  }
+  pan->setChecked(true);
+  connect(pan, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmNone); });
+  connect(zoom, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmZoom); });
+  addSeparator();
+
+  connect(AddAction("Save", tr("Save the figure as PNG or PDF")), &QAction::triggered, this, &FigureToolbar::Save);
+
+  auto* spacer = new QWidget(this);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  addWidget(spacer);
+  coordinates_ = new QLabel(this);
+  coordinates_->setObjectName("Coordinates");
+  coordinates_->setAccessibleName("Coordinates");
+  addWidget(coordinates_);
+
+  plot_.setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  plot_.setSelectionRectMode(QCP::srmNone);
+  // The plot changes its ranges only after it has told of the event, so the view is read once the
+  // event is done.
+  const auto record_later = [this] { QTimer::singleShot(0, this, &FigureToolbar::RecordView); };
+  connect(&plot_, &QCustomPlot::mouseRelease, this, record_later);
+  connect(&plot_, &QCustomPlot::mouseWheel, this, record_later);
+  connect(&plot_, &QCustomPlot::mouseMove, this, &FigureToolbar::ShowCoordinates);
+  UpdateHistoryActions();
+}
+
+QAction* FigureToolbar::AddAction(const QString& name, const QString& tip) {
+  QAction* action = addAction(name);
+  action->setObjectName(name);
+  action->setToolTip(tip);
+  action->setStatusTip(tip);
+  if (QWidget* button = widgetForAction(action)) {
+    button->setObjectName(name);
+    button->setAccessibleName(name);
+  }
+  return action;
+}
+
+void FigureToolbar::Home() {
+  ShowView(chart_, chart_.home);
+  RecordView();
+}
+
+void FigureToolbar::Back() { Step(-1); }
+void FigureToolbar::Forward() { Step(+1); }
+
+void FigureToolbar::Step(std::ptrdiff_t direction) {
+  // A view reached by a gesture not yet recorded is kept, so Forward can return to it.
+  RecordView();
+  const auto target = static_cast<std::ptrdiff_t>(current_) + direction;
+  if (target < 0 || target >= static_cast<std::ptrdiff_t>(views_.size())) return;
+  current_ = static_cast<std::size_t>(target);
+  ShowView(chart_, views_[current_]);
+  UpdateHistoryActions();
+}
+
+void FigureToolbar::RecordView() {
+  const ChartView now = CurrentView(chart_);
+  if (now == views_[current_]) return;
+  views_.resize(current_ + 1);
+  views_.push_back(now);
+  current_ = views_.size() - 1;
+  UpdateHistoryActions();
+}
+
+void FigureToolbar::UpdateHistoryActions() {
+  back_->setEnabled(current_ > 0);
+  forward_->setEnabled(current_ + 1 < views_.size());
+}
+
+void FigureToolbar::ShowCoordinates(QMouseEvent* event) {
+  QCPAxisRect* rect = plot_.axisRectAt(event->position());
+  if (!rect) {
+    coordinates_->clear();
+    return;
+  }
+  const double x = rect->axis(QCPAxis::atBottom)->pixelToCoord(event->position().x());
+  const double y = rect->axis(QCPAxis::atLeft)->pixelToCoord(event->position().y());
+  coordinates_->setText(QString("x=%1 y=%2").arg(x, 0, 'g', kCoordinateDigits).arg(y, 0, 'g', kCoordinateDigits));
+}
+
+void FigureToolbar::Save() {
+  QFileDialog dialog(parentWidget(), tr("Save the figure"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const QStringList filters{tr("PNG image (*.png)"), tr("PDF document (*.pdf)")};
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix("png");
+  connect(&dialog, &QFileDialog::filterSelected, &dialog,
+          [&dialog, &filters](const QString& filter) { dialog.setDefaultSuffix(filter == filters[1] ? "pdf" : "png"); });
+  const QString start = SaveDialogStart(save_folder_, file_name_);
+  dialog.setDirectory(QFileInfo(start).path());
+  dialog.selectFile(QFileInfo(start).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().constFirst();
+  try {
+    SaveFigure(plot_, path);
+  } catch (const FileError& error) {
+    QMessageBox::warning(parentWidget(), tr("Save the figure"),
+                         tr("%1 could not be saved: %2").arg(path, QString::fromStdString(error.problem())));
+  }
+}
+
+}  // namespace parvane

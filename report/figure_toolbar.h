@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QToolBar>
+#include <cstddef>
+#include <vector>
+
+#include "report/salary_chart.h"
+
+class QAction;
+class QLabel;
+class QMouseEvent;
+
+namespace parvane {
+
+// Where the Save dialog starts: `name` made safe as a file name (no folder parts, nothing hidden)
+// inside `save_folder`.
+QString SaveDialogStart(const QString& save_folder, const QString& name);
+
+// Writes the figure at its 1000×700 size: PDF when the path ends in ".pdf", PNG otherwise.
+// Throws FileError (Write) when the file cannot be written.
+void SaveFigure(QCustomPlot& plot, const QString& path);
+
+// The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to
+// a rectangle as the mouse's drag mode, Save, and the data coordinates under the cursor.
+class FigureToolbar : public QToolBar {
+  Q_OBJECT
+
+ public:
+  FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
+                QWidget* parent = nullptr);
+
+  QLabel* coordinates() const { return coordinates_; }
+
+ public slots:
+  void Home();
+  void Back();
+  void Forward();
+  void Save();
+  // Adds the view now shown to the history when it differs from the one last recorded.
+  void RecordView();
+
+ private:
+  QAction* AddAction(const QString& name, const QString& tip);
+  void Step(std::ptrdiff_t direction);
+  void UpdateHistoryActions();
+  void ShowCoordinates(QMouseEvent* event);
+
+  QCustomPlot& plot_;
+  SalaryChart chart_;
+  QString save_folder_;
+  QString file_name_;
+  QAction* back_ = nullptr;
+  QAction* forward_ = nullptr;
+  QLabel* coordinates_ = nullptr;
+  std::vector<ChartView> views_;
+  std::size_t current_ = 0;
+};
+
+}  // namespace parvane

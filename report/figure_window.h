@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include "report/chart_series.h"
+#include "report/salary_chart.h"
+#include "workbook/table.h"
+
+class QCustomPlot;
+
+namespace parvane {
+
+class FigureToolbar;
+
+// One chart window: the salary figure under its navigation toolbar.
+class FigureWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  FigureWindow(const ChartSeries& series, const QString& specific_search, const QString& save_folder, int number,
+               QWidget* parent = nullptr);
+
+  QCustomPlot* plot() const { return plot_; }
+  const SalaryChart& chart() const { return chart_; }
+  FigureToolbar* toolbar() const { return toolbar_; }
+
+ private:
+  QCustomPlot* plot_ = nullptr;
+  SalaryChart chart_;
+  FigureToolbar* toolbar_ = nullptr;
+};
+
+// Opens a new chart window for the report table read back from disk, titled "Figure N" (N counts
+// the figures created in this run, from 1). The window is top-level, deletes itself on close,
+// does not keep the program alive (Qt::WA_QuitOnClose false) and is shown before returning.
+// `save_folder` is where the Save dialog starts; the suggested file name is the person's name.
+// Throws FileError when a needed column is missing or holds a value that is not a number.
+QWidget* OpenChartWindow(const Table& report, const QString& specific_search, const QString& save_folder);
+
+}  // namespace parvane

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "report/salary_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "report/fill_regions.h"
+#include "workbook/number_text.h"
+
+namespace parvane {
+namespace {
+
+// Room left around the data, as a fraction of its span, so markers and lines at the extremes are
+// not cut by the panel's edge.
+constexpr double kRangeMargin = 0.05;
+// A single value (one year, or a flat series) has no span of its own: it is shown with this much
+// room either side, or with kRangeMargin of its size when that is more (a salary of 61000 ± 1 would
+// read as noise).
+constexpr double kSingleValueHalfSpan = 1.0;
+// Lines about 1.5 points wide at 100 pixels per inch.
+constexpr double kLineWidth = 2.0;
+// A marker about 6 points across at 100 pixels per inch.
+constexpr double kMarkerSize = 8.0;
+constexpr double kTitlePointSize = 12.0;
+// Fills sit beneath the lines of their panel.
+constexpr const char* kFillLayer = "fills";
+
+QCPRange FittedRange(std::initializer_list<std::span<const double>> series) {
+  double low = INFINITY;
+  double high = -INFINITY;
+  for (std::span<const double> values : series)
+    for (double v : values)
+      if (std::isfinite(v)) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+  if (!std::isfinite(low)) return QCPRange(-kSingleValueHalfSpan, kSingleValueHalfSpan);
+  if (low == high) {
+    const double half = std::max(kSingleValueHalfSpan, std::abs(low) * kRangeMargin);
+    return QCPRange(low - half, high + half);
+  }
+  const double margin = (high - low) * kRangeMargin;
+  return QCPRange(low - margin, high + margin);
+}
+
+// Years are shown a whole year either side when there is only one.
+QCPRange FittedYears(const std::vector<double>& years) {
+  if (years.size() == 1) return QCPRange(years.front() - kSingleValueHalfSpan, years.front() + kSingleValueHalfSpan);
+  return FittedRange({years});
+}
+
+// The frame is closed on all four sides, with ticks and labels on the left and bottom only.
+void CloseFrame(QCPAxisRect* rect) {
+  for (QCPAxis::AxisType side : {QCPAxis::atTop, QCPAxis::atRight}) {
+    QCPAxis* axis = rect->axis(side);
+    axis->setVisible(true);
+    axis->setTicks(false);
+    axis->setTickLabels(false);
+  }
+}
+
+QVector<double> ToQVector(const std::vector<double>& values) { return QVector<double>(values.begin(), values.end()); }
+
+QCPGraph* AddLine(QCPAxisRect* rect, const std::vector<double>& x, const std::vector<double>& y, const QColor& colour) {
+  auto* graph = rect->parentPlot()->addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+  graph->setData(ToQVector(x), ToQVector(y), true);
+  graph->setPen(QPen(colour, kLineWidth));
+  graph->setLineStyle(QCPGraph::lsLine);
+  return graph;
+}
+
+std::vector<QCPCurve*> AddFills(QCPAxisRect* rect, const ChartSeries& series, FillWhere where, const QColor& colour) {
+  std::vector<QCPCurve*> curves;
+  for (const FillPolygon& polygon : FillRegions(series.year_ticks, series.CPIs, series.salary_changes, where)) {
+    auto* curve = new QCPCurve(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    curve->setLayer(kFillLayer);
+    QVector<QCPCurveData> outline;
+    outline.reserve(static_cast<int>(polygon.size()));
+    for (std::size_t i = 0; i < polygon.size(); ++i)
+      outline.append(QCPCurveData(static_cast<double>(i), polygon[i].x, polygon[i].y));
+    curve->data()->set(outline, true);
+    curve->setPen(Qt::NoPen);
+    curve->setBrush(QBrush(colour));
+    curves.push_back(curve);
+  }
+  return curves;
+}
+
+QSharedPointer<QCPAxisTickerText> YearTicker(const std::vector<double>& years) {
+  auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+  for (double year : years) ticker->addTick(year, QString::fromStdString(NumberText(year)));
+  return ticker;
+}
+
+}  // namespace
+
+SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search) {
+  SalaryChart chart;
+  plot.setAutoAddPlottableToLegend(false);
+  plot.addLayer(kFillLayer, plot.layer("main"), QCustomPlot::limBelow);
+
+  chart.upper = plot.axisRect();
+  chart.lower = new QCPAxisRect(&plot);
+  plot.plotLayout()->addElement(1, 0, chart.lower);
+  plot.plotLayout()->insertRow(0);
+  chart.title = new QCPTextElement(&plot, QString("%1's Salary Change VS Inflation (% Change in CPI)").arg(specific_search),
+                                   QFont(plot.font().family(), kTitlePointSize));
+  plot.plotLayout()->addElement(0, 0, chart.title);
+
+  CloseFrame(chart.upper);
+  CloseFrame(chart.lower);
+  auto* margins = new QCPMarginGroup(&plot);
+  chart.upper->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+  chart.lower->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+
+  QCPAxis* upper_x = chart.upper->axis(QCPAxis::atBottom);
+  QCPAxis* lower_x = chart.lower->axis(QCPAxis::atBottom);
+  QObject::connect(upper_x, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), lower_x,
+                   qOverload<const QCPRange&>(&QCPAxis::setRange));
+  QObject::connect(lower_x, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), upper_x,
+                   qOverload<const QCPRange&>(&QCPAxis::setRange));
+  chart.year_ticker = YearTicker(series.year_ticks);
+  upper_x->setTicker(chart.year_ticker);
+  lower_x->setTicker(chart.year_ticker);
+  upper_x->setTickLabels(false);
+
+  chart.upper->axis(QCPAxis::atLeft)->setLabel("Percent (%)");
+  upper_x->grid()->setVisible(false);
+  chart.upper->axis(QCPAxis::atLeft)->grid()->setVisible(false);
+  chart.green_fills = AddFills(chart.upper, series, FillWhere::AAtMostB, QColor("green"));
+  chart.red_fills = AddFills(chart.upper, series, FillWhere::AAtLeastB, QColor("red"));
+  chart.salary_changes = AddLine(chart.upper, series.year_ticks, series.salary_changes, Qt::blue);
+  chart.CPIs = AddLine(chart.upper, series.year_ticks, series.CPIs, Qt::black);
+
+  chart.lower->axis(QCPAxis::atLeft)->setLabel("Salary ($)");
+  lower_x->setLabel(QString::fromStdString(series.year_column));
+  chart.salaries = AddLine(chart.lower, series.year_ticks, series.salaries, Qt::blue);
+  chart.salaries->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::blue, Qt::blue, kMarkerSize));
+  chart.salaries->setName(QString::fromStdString(series.salary_column));
+
+  // The default legend lives in the first panel; the salary legend belongs to the second.
+  chart.upper->insetLayout()->take(plot.legend);
+  chart.lower->insetLayout()->addElement(plot.legend, Qt::AlignTop | Qt::AlignLeft);
+  plot.legend->setLayer("legend");
+  plot.legend->setVisible(true);
+  chart.salaries->addToLegend(plot.legend);
+
+  chart.home = {FittedYears(series.year_ticks), FittedRange({series.CPIs, series.salary_changes}),
+                FittedRange({series.salaries})};
+  ShowView(chart, chart.home);
+  return chart;
+}
+
+ChartView CurrentView(const SalaryChart& chart) {
+  return {chart.lower->axis(QCPAxis::atBottom)->range(), chart.upper->axis(QCPAxis::atLeft)->range(),
+          chart.lower->axis(QCPAxis::atLeft)->range()};
+}
+
+void ShowView(const SalaryChart& chart, const ChartView& view) {
+  chart.lower->axis(QCPAxis::atBottom)->setRange(view.x);
+  chart.upper->axis(QCPAxis::atLeft)->setRange(view.upper_y);
+  chart.lower->axis(QCPAxis::atLeft)->setRange(view.lower_y);
+  chart.lower->parentPlot()->replot();
+}
+
+}  // namespace parvane

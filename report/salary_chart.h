@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSharedPointer>
+#include <QString>
+#include <vector>
+
+#include <qcustomplot.h>
+
+#include "report/chart_series.h"
+
+namespace parvane {
+
+// The figure's size as the user sees it: 10 by 7 inches at 100 pixels per inch.
+constexpr int kFigureWidth = 1000;
+constexpr int kFigureHeight = 700;
+
+// The ranges the user can pan and zoom; the x range is shared by both panels.
+struct ChartView {
+  QCPRange x;
+  QCPRange upper_y;
+  QCPRange lower_y;
+
+  bool operator==(const ChartView& other) const {
+    return x == other.x && upper_y == other.upper_y && lower_y == other.lower_y;
+  }
+};
+
+// The parts of a built figure, owned by its QCustomPlot.
+struct SalaryChart {
+  QCPTextElement* title = nullptr;
+  QCPAxisRect* upper = nullptr;  // percent changes of salary and CPI
+  QCPAxisRect* lower = nullptr;  // salary by year
+  QCPGraph* salary_changes = nullptr;
+  QCPGraph* CPIs = nullptr;
+  QCPGraph* salaries = nullptr;
+  std::vector<QCPCurve*> green_fills;  // CPI at most the salary change
+  std::vector<QCPCurve*> red_fills;    // CPI at least the salary change
+  QSharedPointer<QCPAxisTickerText> year_ticker;
+  ChartView home;  // the ranges that fit the data
+};
+
+// Builds the two-panel figure into a QCustomPlot that has nothing added to it yet, and shows it at
+// the fitted ranges. `specific_search` is the person's name as the user searched it.
+SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search);
+
+ChartView CurrentView(const SalaryChart& chart);
+// Sets the ranges and redraws.
+void ShowView(const SalaryChart& chart, const ChartView& view);
+
+}  // namespace parvane

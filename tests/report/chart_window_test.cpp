@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <qcustomplot.h>
+
+#include "report/figure_toolbar.h"
+#include "report/figure_window.h"
+#include "tests/support/test_support.h"
+#include "workbook/file_error.h"
+
+using parvane::CellValue;
+using parvane::ChartView;
+using parvane::FigureWindow;
+using parvane::FileError;
+using Column = std::vector<CellValue>;
+
+Q_DECLARE_METATYPE(parvane::Table)
+
+namespace {
+
+const QString kSaveFolder = "/home/someone/Output";
+// One notch of a mouse wheel, as Qt reports it.
+constexpr int kWheelNotch = 120;
+
+parvane::Table Report(Column years, Column cpis) {
+  const Column changes = {1.0, 4.0, 3.0, 0.0};
+  return parvane::Table("Output/data.xls", {"salary_paid", "year", "CPI", "salary_change"},
+                        {Column{50000, 52000, 53560, 53560}, std::move(years), std::move(cpis), changes});
+}
+
+parvane::Table GoodReport() { return Report({2015, 2016, 2017, 2018}, {1.0, 1.5, 2.0, 2.5}); }
+
+int OpenFigures() {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) count += qobject_cast<FigureWindow*>(widget) != nullptr;
+  return count;
+}
+
+QString Describe(const ChartView& view) {
+  return QString("x %1..%2, upper y %3..%4, lower y %5..%6")
+      .arg(view.x.lower).arg(view.x.upper).arg(view.upper_y.lower).arg(view.upper_y.upper)
+      .arg(view.lower_y.lower).arg(view.lower_y.upper);
+}
+
+QPoint Centre(QCPAxisRect* rect) { return rect->rect().center(); }
+
+void Wheel(QCustomPlot* plot, QPoint at, int notches) {
+  QWheelEvent event(at, plot->mapToGlobal(at), QPoint(), QPoint(0, notches * kWheelNotch), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot, &event);
+  QApplication::processEvents();
+}
+
+void Drag(QCustomPlot* plot, QPoint from, QPoint to) {
+  QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(plot, (from + to) / 2);
+  QTest::mouseMove(plot, to);
+  QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+  QApplication::processEvents();
+}
+
+// An open figure window, closed and deleted at scope end.
+struct OpenWindow {
+  QPointer<FigureWindow> window;
+
+  explicit OpenWindow(const QString& name)
+      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(GoodReport(), name, kSaveFolder))) {
+    if (!window || !QTest::qWaitForWindowExposed(window)) qFatal("the figure window did not open");
+    window->plot()->replot();
+  }
+  ~OpenWindow() {
+    if (window) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
+  ChartView View() const { return parvane::CurrentView(window->chart()); }
+};
+
+}  // namespace
+
+class ChartWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Runs first: figures are numbered from the start of the run.
+  void NumbersEachNewWindowAndTitlesItsPerson() {
+    QPointer<QWidget> first = parvane::OpenChartWindow(GoodReport(), "quill margot", kSaveFolder);
+    QPointer<QWidget> second = parvane::OpenChartWindow(GoodReport(), "ada byron", kSaveFolder);
+    QCOMPARE(first->windowTitle(), QString("Figure 1"));
+    QCOMPARE(second->windowTitle(), QString("Figure 2"));
+    QCOMPARE(qobject_cast<FigureWindow*>(first.data())->chart().title->text(),
+             QString("quill margot's Salary Change VS Inflation (% Change in CPI)"));
+    QCOMPARE(qobject_cast<FigureWindow*>(second.data())->chart().title->text(),
+             QString("ada byron's Salary Change VS Inflation (% Change in CPI)"));
+    for (QWidget* window : {first.data(), second.data()}) {
+      QVERIFY2(window->isWindow() && window->isVisible(), "the figure is not a shown top-level window");
+      QVERIFY2(window->testAttribute(Qt::WA_DeleteOnClose), "the figure is not deleted on close");
+      QVERIFY2(!window->testAttribute(Qt::WA_QuitOnClose), "the figure keeps the program alive");
+    }
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(first.isNull() && !second.isNull(), "closing the first figure did not delete it alone");
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(second.isNull(), "closing the second figure did not delete it");
+  }
+
+  void RefusesReportsItCannotChart_data() {
+    QTest::addColumn<parvane::Table>("report");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no rows") << parvane::Table("Output/data.xls", {"salary_paid", "year", "CPI", "salary_change"},
+                                               {{}, {}, {}, {}})
+                             << "the report has no rows to chart";
+    QTest::newRow("CPI not a number") << Report({2015, 2016, 2017, 2018}, {1.0, "abc", 2.0, 2.5})
+                                      << "'abc' is not a number";
+  }
+
+  void RefusesReportsItCannotChart() {
+    QFETCH(parvane::Table, report);
+    QFETCH(QString, problem);
+    const int before = OpenFigures();
+    try {
+      parvane::OpenChartWindow(report, "nobody", kSaveFolder);
+      QFAIL("a report that cannot be charted opened a window");
+    } catch (const FileError& error) {
+      QCOMPARE(error.kind(), FileError::Kind::Content);
+      QCOMPARE(QString::fromStdString(error.problem()), problem);
+    }
+    QCOMPARE(OpenFigures(), before);
+  }
+
+  void OffersTheSixNavigationActions() {
+    const OpenWindow figure("quill margot");
+    for (const char* name : {"Home", "Back", "Forward", "Pan", "Zoom", "Save"}) {
+      QAction* action = figure.Action(name);
+      QVERIFY2(action, qPrintable(QString("no action named %1").arg(name)));
+      QWidget* button = figure.window->toolbar()->widgetForAction(action);
+      QVERIFY2(button && button->accessibleName() == name, qPrintable(QString("no button for %1").arg(name)));
+    }
+    QVERIFY2(figure.Action("Pan")->isChecked() && !figure.Action("Zoom")->isChecked(), "Pan is not the default mode");
+    QVERIFY2(!figure.Action("Back")->isEnabled() && !figure.Action("Forward")->isEnabled(),
+             "a fresh figure has a view history");
+    QVERIFY2(figure.window->plot()->interactions().testFlag(QCP::iRangeDrag) &&
+                 figure.window->plot()->interactions().testFlag(QCP::iRangeZoom) &&
+                 !figure.window->plot()->interactions().testFlag(QCP::iSelectPlottables),
+             "the figure does not pan and zoom, or selects plottables");
+  }
+
+  void HomeBackAndForwardWalkTheViewHistory() {
+    const OpenWindow figure("quill margot");
+    const ChartView home = figure.window->chart().home;
+    QVERIFY2(figure.View() == home, qPrintable("a new figure shows " + Describe(figure.View())));
+
+    Wheel(figure.window->plot(), Centre(figure.window->chart().lower), 2);
+    const ChartView zoomed = figure.View();
+    QVERIFY2(zoomed.x.size() < home.x.size() && zoomed.lower_y.size() < home.lower_y.size(),
+             qPrintable("the wheel did not zoom in: " + Describe(zoomed)));
+
+    figure.Action("Home")->trigger();
+    QVERIFY2(figure.View() == home, qPrintable("Home shows " + Describe(figure.View())));
+    figure.Action("Back")->trigger();
+    QVERIFY2(figure.View() == zoomed, qPrintable("Back shows " + Describe(figure.View())));
+    QVERIFY2(figure.Action("Forward")->isEnabled(), "Forward is off after going back");
+    figure.Action("Forward")->trigger();
+    QVERIFY2(figure.View() == home, qPrintable("Forward shows " + Describe(figure.View())));
+    figure.Action("Back")->trigger();
+    figure.Action("Back")->trigger();
+    QVERIFY2(figure.View() == home && !figure.Action("Back")->isEnabled(),
+             qPrintable("the start of the history shows " + Describe(figure.View())));
+  }
+
+  void DragPansOrZoomsToARectangle() {
+    const OpenWindow figure("quill margot");
+    QCustomPlot* plot = figure.window->plot();
+    const ChartView home = figure.View();
+    const QPoint centre = Centre(figure.window->chart().lower);
+
+    Drag(plot, centre, centre + QPoint(-100, 0));
+    const ChartView panned = figure.View();
+    QVERIFY2(panned.x.lower > home.x.lower && qFuzzyCompare(panned.x.size(), home.x.size()),
+             qPrintable("dragging left in Pan mode shows " + Describe(panned)));
+    QVERIFY2(figure.Action("Back")->isEnabled(), "a pan is not in the view history");
+
+    figure.Action("Zoom")->trigger();
+    QCOMPARE(plot->selectionRectMode(), QCP::srmZoom);
+    Drag(plot, centre - QPoint(100, 50), centre + QPoint(100, 50));
+    const ChartView zoomed = figure.View();
+    QVERIFY2(zoomed.x.size() < panned.x.size() / 2 && zoomed.lower_y.size() < panned.lower_y.size() / 2,
+             qPrintable("dragging a rectangle in Zoom mode shows " + Describe(zoomed)));
+
+    figure.Action("Back")->trigger();
+    QVERIFY2(figure.View() == panned, qPrintable("Back after the zoom shows " + Describe(figure.View())));
+  }
+
+  void ShowsTheCoordinatesUnderTheCursor() {
+    const OpenWindow figure("quill margot");
+    QCPAxisRect* lower = figure.window->chart().lower;
+    const QPoint at = Centre(lower) + QPoint(37, 11);
+    QTest::mouseMove(figure.window->plot(), at);
+    const QString expected = QString("x=%1 y=%2")
+                                 .arg(lower->axis(QCPAxis::atBottom)->pixelToCoord(at.x()), 0, 'g', 6)
+                                 .arg(lower->axis(QCPAxis::atLeft)->pixelToCoord(at.y()), 0, 'g', 6);
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), expected);
+    QTest::mouseMove(figure.window->plot(), figure.window->chart().title->rect().center());
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), QString());
+  }
+
+  void SavesPngAndPdfAtTheFigureSize() {
+    const OpenWindow figure("quill margot");
+    const parvane::testing::TempDir folder;
+    const QString png = QString::fromStdString((folder / "quill margot.png").string());
+    const QString pdf = QString::fromStdString((folder / "quill margot.pdf").string());
+    parvane::SaveFigure(*figure.window->plot(), png);
+    parvane::SaveFigure(*figure.window->plot(), pdf);
+    QCOMPARE(QImage(png).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+    QVERIFY2(parvane::testing::ReadFile(pdf.toStdString()).starts_with("%PDF-"), "the PDF is not a PDF");
+
+    const QString nowhere = QString::fromStdString((folder / "missing" / "figure.png").string());
+    try {
+      parvane::SaveFigure(*figure.window->plot(), nowhere);
+      QFAIL("saving into a missing folder reported success");
+    } catch (const FileError& error) {
+      QCOMPARE(error.kind(), FileError::Kind::Write);
+      QCOMPARE(QString::fromStdString(error.file().string()), nowhere);
+    }
+  }
+
+  void SuggestsThePersonsNameInTheSaveFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("plain name") << "quill margot" << kSaveFolder + "/quill margot";
+    QTest::newRow("folder parts") << "../../etc/passwd" << kSaveFolder + "/_.._etc_passwd";
+    QTest::newRow("hidden file") << ".profile" << kSaveFolder + "/profile";
+    QTest::newRow("characters some file systems refuse") << "a:b*c?" << kSaveFolder + "/a_b_c_";
+    QTest::newRow("nothing usable") << " .. " << kSaveFolder + "/figure";
+  }
+
+  void SuggestsThePersonsNameInTheSaveFolder() {
+    QFETCH(QString, name);
+    QFETCH(QString, start);
+    QCOMPARE(parvane::SaveDialogStart(kSaveFolder, name), start);
+  }
+};
+
+QTEST_MAIN(ChartWindowTest)
+#include "chart_window_test.moc"
