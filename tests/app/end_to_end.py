@@ -1,0 +1,216 @@
+# SPDX-License-Identifier: MIT
+"""Parvane as a user meets it: a fresh program folder holding the program and the sample files,
+the program started from another folder on a private X display, a person searched for and picked
+from the list with the keyboard. Checks the trace on stdout, the report workbook and the chart
+window, whose picture is kept in the test artifacts folder."""
+
+import argparse
+import math
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+import xlrd
+
+from end_to_end_workbooks import MARGOT, REPORT_COLUMNS, SAMPLE_CPI, expected_report, read_xlsx_rows, trace_line
+from end_to_end_x11 import Display, Failure, need, stop, wait_for, write_png
+
+MAIN_TITLE = "Parvane: Quillmarsh Salary VS Inflation"
+FIGURE_TITLE = "Figure 1"
+# Generous: the program starts, reads a few thousand rows and draws a chart on a busy machine.
+WINDOW_TIMEOUT = 60
+TRACE_TIMEOUT = 60
+# QColor("green") and QColor("red"), the chart's fills where the salary is ahead of and behind
+# the CPI.
+GREEN = (0x00, 0x80, 0x00)
+RED = (0xFF, 0x00, 0x00)
+# A region of a few dozen pixels is unmistakably a fill, not an antialiased edge or a glyph.
+FILL_PIXELS = 200
+PROGRAM_FILES = ["Salaries.xlsx", "Inflation_CPI.xls", "Iconsmind-Outline-Coins.ico", "data.xls"]
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="the built Parvane executable")
+    parser.add_argument("--make-salaries", required=True)
+    parser.add_argument("--make-cpi", required=True)
+    parser.add_argument("--make-icon", required=True)
+    return parser.parse_args()
+
+
+def artifact_folder():
+    folder = os.environ.get("PARVANE_TEST_OUTPUT") or os.path.join(tempfile.gettempdir(), "parvane-test-artifacts")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+def make_program_folder(arguments, root):
+    # A space in the folder's name, as in many users' folders.
+    folder = os.path.join(root, "Parvane program")
+    os.makedirs(os.path.join(folder, "Output"))
+    shutil.copy2(arguments.program, os.path.join(folder, "Parvane"))
+    for tool in (arguments.make_salaries, arguments.make_cpi, arguments.make_icon):
+        result = subprocess.run([tool, folder], capture_output=True, text=True, timeout=120,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        if result.returncode != 0 or not result.stdout.startswith("wrote "):
+            raise Failure(f"{tool} did not write its file into the program folder: {result.stdout}{result.stderr}")
+    return folder
+
+
+class Program:
+    """The program running on the display, its stdout collected line by line."""
+
+    def __init__(self, display, folder, working_directory, runtime_directory):
+        env = dict(display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_directory)
+        self.process = subprocess.Popen([os.path.join(folder, "Parvane")], cwd=working_directory, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        text=True, encoding="utf-8", errors="replace")
+        self.lines = queue.Queue()
+        self.errors = []
+        threading.Thread(target=self._collect, args=(self.process.stdout, self.lines.put), daemon=True).start()
+        threading.Thread(target=self._collect, args=(self.process.stderr, self.errors.append), daemon=True).start()
+
+    @staticmethod
+    def _collect(stream, store):
+        for line in stream:
+            store(line.rstrip("\n"))
+
+    def next_line(self, timeout):
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            if self.process.poll() is not None:
+                raise Failure(f"the program exited with status {self.process.returncode}; stderr: {self.errors}")
+            raise Failure(f"the program printed no further trace line within {timeout} s")
+
+    def stop(self):
+        stop(self.process)
+
+
+def expected_trace(folder):
+    rows = read_xlsx_rows(os.path.join(folder, "Salaries.xlsx"))
+    matched = [row for row in rows if len(row) >= 7 and f"{row[2]} {row[1]}" == MARGOT["full_name"]]
+    if sorted(matched, key=lambda row: row[6]) != MARGOT["rows"]:
+        raise Failure(f"Salaries.xlsx does not hold {MARGOT['full_name']}'s documented rows: {matched}")
+    years = sorted({int(row[6]) for row in matched})
+    return [trace_line(row) for row in matched] + ["[" + ", ".join(str(year) for year in years) + "]"]
+
+
+def check_trace(program, expected):
+    for number, line in enumerate(expected, start=1):
+        found = program.next_line(TRACE_TIMEOUT)
+        if found != line:
+            raise Failure(f"trace line {number}: expected\n  {line}\nbut the program printed\n  {found}")
+
+
+def same_number(found, expected):
+    return isinstance(found, float) and math.isclose(found, expected, rel_tol=1e-12, abs_tol=1e-12)
+
+
+def check_report(path):
+    if not os.path.exists(path):
+        raise Failure(f"the program wrote no report at {path}")
+    book = xlrd.open_workbook(path)
+    if book.sheet_names() != ["Data"]:
+        raise Failure(f"the report should hold exactly one sheet 'Data', it holds {book.sheet_names()}")
+    sheet = book.sheet_by_index(0)
+    header = sheet.row_values(0)
+    if header != REPORT_COLUMNS:
+        raise Failure(f"the report's header row is {header}, expected {REPORT_COLUMNS}")
+    expected = expected_report(MARGOT["rows"], SAMPLE_CPI)
+    if sheet.nrows - 1 != len(expected):
+        raise Failure(f"the report has {sheet.nrows - 1} rows of data, expected one per year: {len(expected)}")
+    for index, want in enumerate(expected, start=1):
+        found = sheet.row_values(index)
+        for column, name in enumerate(REPORT_COLUMNS):
+            good = found[column] == want[column] if isinstance(want[column], str) else same_number(found[column], want[column])
+            if not good:
+                raise Failure(f"report row {index + 1} column '{name}': expected {want[column]!r}, found {found[column]!r}"
+                              f" (row {found})")
+
+
+def count_colour(pixels, colour):
+    target = bytes(colour)
+    return sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == target)
+
+
+def check_figure(display, window, picture_path):
+    latest = {}
+
+    def painted():
+        # The window may be mapped before the chart is first drawn: look again until both fills show.
+        width, height, pixels = display.screenshot(window)
+        latest.update(width=width, height=height, pixels=pixels)
+        return count_colour(pixels, GREEN) >= FILL_PIXELS and count_colour(pixels, RED) >= FILL_PIXELS
+
+    try:
+        wait_for("the chart to show both a green and a red fill", painted, WINDOW_TIMEOUT)
+    finally:
+        if latest:
+            write_png(picture_path, latest["width"], latest["height"], latest["pixels"])
+            print(f"chart window picture: {picture_path}")
+
+
+def check_icon(display, window):
+    # Qt hands the window icon to the X server as _NET_WM_ICON: width, height, then pixels, for
+    # each size; the first two numbers are enough to see the icon came from the program folder.
+    found = display.run(need("xprop"), "-id", window, "-len", "8", "-notype", "-f", "_NET_WM_ICON", "32c",
+                        " $0 $1", "_NET_WM_ICON", check=False).split()
+    sizes = {"16", "32", "48", "256"}
+    if len(found) != 3 or found[1] not in sizes or found[1] != found[2]:
+        raise Failure(f"the main window carries no icon of the sample's sizes: xprop says {' '.join(found)}")
+
+
+def check_no_problem_reported(program):
+    reported = [line for line in program.errors if any(name in line for name in PROGRAM_FILES)]
+    if reported:
+        raise Failure(f"the program reported a problem: {reported}")
+
+
+def main():
+    arguments = parse_arguments()
+    artifacts = artifact_folder()
+    with tempfile.TemporaryDirectory(prefix="parvane-end-to-end-") as root:
+        folder = make_program_folder(arguments, root)
+        elsewhere = os.path.join(root, "elsewhere")
+        runtime = os.path.join(root, "runtime")
+        os.makedirs(elsewhere)
+        os.makedirs(runtime, mode=0o700)
+        expected = expected_trace(folder)
+        with Display() as display:
+            program = Program(display, folder, elsewhere, runtime)
+            try:
+                main_window = display.find_window(MAIN_TITLE, WINDOW_TIMEOUT)
+                check_icon(display, main_window)
+                display.focus(main_window)
+                display.type(MARGOT["search"])
+                display.key("Return")
+                # Tab moves from the search entry to the list, whose first entry becomes current;
+                # space selects it, which is what starts the report.
+                display.key("Tab", "space")
+                check_trace(program, expected)
+                figure = display.find_window(FIGURE_TITLE, WINDOW_TIMEOUT)
+                check_report(os.path.join(folder, "Output", "data.xls"))
+                check_figure(display, figure, os.path.join(artifacts, "end_to_end_figure.png"))
+                width, height, pixels = display.screenshot(main_window)
+                write_png(os.path.join(artifacts, "end_to_end_search_window.png"), width, height, pixels)
+                if program.process.poll() is not None:
+                    raise Failure(f"the program exited (status {program.process.returncode}) while it should be open")
+                check_no_problem_reported(program)
+            finally:
+                program.stop()
+                if program.errors:
+                    print("program stderr:\n  " + "\n  ".join(program.errors))
+    print(f"end-to-end: {MARGOT['entry']} traced, reported and charted")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        sys.exit(1)
