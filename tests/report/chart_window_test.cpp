@@ -102,6 +102,7 @@ class ChartWindowTest : public QObject {
       QVERIFY2(window->isWindow() && window->isVisible(), "the figure is not a shown top-level window");
       QVERIFY2(window->testAttribute(Qt::WA_DeleteOnClose), "the figure is not deleted on close");
       QVERIFY2(!window->testAttribute(Qt::WA_QuitOnClose), "the figure keeps the program alive");
+      QCOMPARE(qobject_cast<FigureWindow*>(window)->plot()->size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
     }
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
