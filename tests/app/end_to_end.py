@@ -8,6 +8,7 @@ import argparse
 import math
 import os
 import queue
+import re
 import shutil
 import subprocess
 import sys
@@ -155,14 +156,26 @@ def check_figure(display, window, picture_path):
             print(f"chart window picture: {picture_path}")
 
 
+def keep_search_window_picture(display, window, picture_path):
+    display.raise_window(window)
+
+    def drawn():
+        # The window's background is black; the entry and the list show once it is drawn on top.
+        width, height, pixels = display.screenshot(window)
+        return (width, height, pixels) if pixels.count(0) < len(pixels) else None
+
+    write_png(picture_path, *wait_for("the search window to be drawn once raised", drawn, WINDOW_TIMEOUT))
+    print(f"search window picture: {picture_path}")
+
+
 def check_icon(display, window):
-    # Qt hands the window icon to the X server as _NET_WM_ICON: width, height, then pixels, for
-    # each size; the first two numbers are enough to see the icon came from the program folder.
-    found = display.run(need("xprop"), "-id", window, "-len", "8", "-notype", "-f", "_NET_WM_ICON", "32c",
-                        " $0 $1", "_NET_WM_ICON", check=False).split()
-    sizes = {"16", "32", "48", "256"}
-    if len(found) != 3 or found[1] not in sizes or found[1] != found[2]:
-        raise Failure(f"the main window carries no icon of the sample's sizes: xprop says {' '.join(found)}")
+    # Qt hands the window icon to the X server as _NET_WM_ICON, one image per size of the icon
+    # file up to the 48 px a title bar or task list can use; an icon that failed to load gives none.
+    found = display.run(need("xprop"), "-id", window, "-notype", "_NET_WM_ICON", check=False)
+    sizes = {int(width) for width, height in re.findall(r"Icon \((\d+) x (\d+)\)", found) if width == height}
+    if not {16, 32, 48} <= sizes:
+        raise Failure(f"the main window should carry the sample icon at 16, 32 and 48 px; it has sizes {sorted(sizes)}"
+                      f" ({found[:200].strip()})")
 
 
 def check_no_problem_reported(program):
@@ -196,8 +209,7 @@ def main():
                 figure = display.find_window(FIGURE_TITLE, WINDOW_TIMEOUT)
                 check_report(os.path.join(folder, "Output", "data.xls"))
                 check_figure(display, figure, os.path.join(artifacts, "end_to_end_figure.png"))
-                width, height, pixels = display.screenshot(main_window)
-                write_png(os.path.join(artifacts, "end_to_end_search_window.png"), width, height, pixels)
+                keep_search_window_picture(display, main_window, os.path.join(artifacts, "end_to_end_search_window.png"))
                 if program.process.poll() is not None:
                     raise Failure(f"the program exited (status {program.process.returncode}) while it should be open")
                 check_no_problem_reported(program)

@@ -98,6 +98,11 @@ class Display:
         # focus directly is what makes Qt treat the window as active.
         self.run(need("xdotool"), "windowfocus", "--sync", window)
 
+    def raise_window(self, window):
+        # Without a window manager, windows open at the same place and the newest covers the
+        # others; a covered window has no pixels to take until it is on top again.
+        self.run(need("xdotool"), "windowraise", window)
+
     def type(self, text):
         # Without --window, xdotool sends real (XTEST) events to the focused window; Qt ignores
         # none of them, unlike synthetic ones sent to a window.
@@ -109,7 +114,7 @@ class Display:
 
     def screenshot(self, window):
         """The window's pixels as (width, height, RGB bytes), taken with ImageMagick's import."""
-        result = subprocess.run([need("import"), "-window", window, "ppm:-"], env=self.env, capture_output=True,
+        result = subprocess.run([need("import"), "-window", window, "-depth", "8", "ppm:-"], env=self.env, capture_output=True,
                                 timeout=60)
         if result.returncode != 0:
             raise Failure(f"import could not take the window's picture: {result.stderr.decode(errors='replace')}")
