@@ -37,6 +37,9 @@ class XlsWriter {
     std::string name;
     std::map<std::pair<std::uint32_t, std::uint16_t>, CellValue> cells;
   };
+  // The BIFF8 records of the "Workbook" stream; throws std::length_error past 4 GiB.
+  std::vector<std::uint8_t> WorkbookStream() const;
+
   std::vector<Sheet> sheets_;
 };
 
