@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/support/test_support.h"
+#include "workbook/file_error.h"
+#include "workbook/table.h"
+#include "workbook/xls_writer.h"
+
+namespace parvane {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(xls_open_workbook, RecognisesAnXlsByItsContentWhateverItsName) {
+  XlsWriter writer;
+  const auto sheet = writer.AddSheet("Data");
+  writer.Write(sheet, 0, 0, "year");
+  writer.Write(sheet, 1, 0, 2019);
+  TempDir folder;
+  writer.Save(folder / "x.xlsx");
+  const auto workbook = OpenWorkbook(folder / "x.xlsx");
+  EXPECT_EQ(workbook->sheet_names(), std::vector<std::string>{"Data"}) << "not read as the .xls it is";
+  CellValue read;
+  workbook->scan_sheet(0, 8, [&](const RowView& row) {
+    if (row.index == 1) read = row.cell(0).to_value();
+  });
+  EXPECT_EQ(read, CellValue(2019)) << "the cell did not read";
+}
+
+struct OpenFailureCase {
+  const char* what;
+  std::function<void(const std::filesystem::path&)> make;
+  const char* problem;
+};
+
+TEST(xls_open_workbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
+  const std::vector<OpenFailureCase> cases = {
+      {"a missing file", [](const std::filesystem::path&) {}, "the file does not exist"},
+      {"zero bytes", [](const std::filesystem::path& path) { WriteFile(path, ""); }, "the file is empty"},
+      {"a text file", [](const std::filesystem::path& path) { WriteFile(path, "year,CPI\n2019,1.9\n"); }, "not a workbook"},
+      {"a folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+       "it is a folder, not a workbook"},
+  };
+  for (const OpenFailureCase& c : cases) {
+    TempDir folder;
+    const auto path = folder / "Inflation_CPI.xls";
+    c.make(path);
+    try {
+      OpenWorkbook(path);
+      ADD_FAILURE() << c.what << ": opened without an error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.kind(), FileError::Kind::Read) << c.what << ": not a read error";
+      EXPECT_EQ(error.problem(), c.problem) << c.what << ": the problem is worded wrongly";
+    }
+  }
+}
+
+TEST(xls_open_workbook, ReportWrittenAsXlsReadsBackAsATable) {
+  const std::vector<std::string> header = {"employer", "surname", "given_name", "position", "salary_paid",
+                                           "taxable_benefits", "year", "CPI", "salary_change"};
+  XlsWriter writer;
+  const auto sheet = writer.AddSheet("Data");
+  for (std::uint16_t c = 0; c < header.size(); ++c) writer.Write(sheet, 0, c, header[c]);
+  const std::vector<std::vector<CellValue>> rows = {
+      {"Ontario Power", "Núñez", "Zoë", "Engineer", 85000.5, 1200.0, 2019, -0.4, ""},
+      {"Ontario Power", "Núñez", "Zoë", "Engineer", 87000.0, 0.0, 2020, "1.9", 2.35},
+  };
+  for (std::uint32_t r = 0; r < rows.size(); ++r) {
+    for (std::uint16_t c = 0; c < rows[r].size(); ++c) writer.Write(sheet, r + 1, c, rows[r][c]);
+  }
+  TempDir folder;
+  std::filesystem::create_directory(folder / "Output");
+  writer.Save(folder / "Output" / "data.xls");
+  const Table table = Table::Read(folder / "Output" / "data.xls", "Data");
+  EXPECT_EQ(table.column_names(), header) << "the header differs";
+  ASSERT_EQ(table.row_count(), rows.size()) << "the row count differs";
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_EQ(table.column(header[c])[r], rows[r][c]) << "row " << r + 1 << ", column " << header[c] << " differs";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace parvane

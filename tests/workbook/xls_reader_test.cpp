@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xls_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "workbook/biff8_records.h"
+#include "workbook/compound_file.h"
+#include "workbook/file_error.h"
+#include "workbook/xls_writer.h"
+
+namespace parvane {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Rows as read: each row's cells, numbers and texts kept apart.
+struct ReadSheet {
+  std::vector<std::vector<CellValue>> rows;
+  SheetExtent extent;
+};
+
+ReadSheet Scan(Workbook& workbook, std::size_t sheet, std::size_t column_limit) {
+  ReadSheet read;
+  read.extent = workbook.scan_sheet(sheet, column_limit, [&](const RowView& row) {
+    EXPECT_EQ(row.index, read.rows.size()) << "rows came out of order";
+    std::vector<CellValue> cells;
+    for (const CellView& cell : row.cells) cells.push_back(cell.to_value());
+    read.rows.push_back(std::move(cells));
+  });
+  return read;
+}
+
+std::vector<std::uint8_t> SampleWorkbook(bool with_second_sheet) {
+  XlsWriter writer;
+  const auto data = writer.AddSheet("Data");
+  writer.Write(data, 0, 0, "year");
+  writer.Write(data, 0, 1, "CPI");
+  writer.Write(data, 0, 3, "note");
+  writer.Write(data, 1, 0, 2019);
+  writer.Write(data, 1, 1, "1.9");
+  writer.Write(data, 3, 1, -0.4);
+  if (with_second_sheet) {
+    const auto other = writer.AddSheet("Other");
+    for (std::uint32_t row = 0; row < 300; ++row) {
+      for (std::uint16_t column = 0; column < 20; ++column) writer.Write(other, row, column, "other " + std::to_string(column));
+    }
+  }
+  return writer.Bytes();
+}
+
+TEST(xls_reader, RowsEndAtTheirLastCellAndTheExtentCountsTheWidestRow) {
+  TempDir folder;
+  WriteFile(folder / "cpi.xls", AsString(SampleWorkbook(false)));
+  const auto workbook = OpenXlsWorkbook(folder / "cpi.xls");
+  ASSERT_EQ(workbook->sheet_names(), std::vector<std::string>{"Data"});
+  const ReadSheet read = Scan(*workbook, 0, 256);
+  const std::vector<std::vector<CellValue>> expected = {
+      {CellValue("year"), CellValue("CPI"), CellValue(""), CellValue("note")},
+      {CellValue(2019), CellValue("1.9")},
+      {},
+      {CellValue(""), CellValue(-0.4)},
+  };
+  EXPECT_EQ(read.rows, expected) << "the cells read differ";
+  EXPECT_EQ(read.extent.row_count, 4u) << "wrong row count";
+  EXPECT_EQ(read.extent.column_count, 4u) << "wrong column count";
+}
+
+TEST(xls_reader, ColumnLimitCutsRowsButNotTheExtent) {
+  TempDir folder;
+  WriteFile(folder / "cpi.xls", AsString(SampleWorkbook(false)));
+  const auto workbook = OpenXlsWorkbook(folder / "cpi.xls");
+  const ReadSheet read = Scan(*workbook, 0, 2);
+  const std::vector<std::vector<CellValue>> expected = {
+      {CellValue("year"), CellValue("CPI")}, {CellValue(2019), CellValue("1.9")}, {}, {CellValue(""), CellValue(-0.4)}};
+  EXPECT_EQ(read.rows, expected) << "the column limit was not kept";
+  EXPECT_EQ(read.extent.column_count, 4u) << "the extent depends on the column limit";
+}
+
+TEST(xls_reader, SecondSheetDoesNotChangeWhatTheFirstReads) {
+  TempDir folder;
+  WriteFile(folder / "one.xls", AsString(SampleWorkbook(false)));
+  WriteFile(folder / "two.xls", AsString(SampleWorkbook(true)));
+  const auto one = OpenXlsWorkbook(folder / "one.xls");
+  const auto two = OpenXlsWorkbook(folder / "two.xls");
+  EXPECT_EQ(two->sheet_names(), (std::vector<std::string>{"Data", "Other"})) << "sheet names differ";
+  const ReadSheet first = Scan(*one, 0, 256);
+  const ReadSheet again = Scan(*two, 0, 256);
+  EXPECT_EQ(again.rows, first.rows) << "the second sheet changed the first sheet's cells";
+  EXPECT_EQ(Scan(*two, 1, 256).extent.row_count, 300u) << "the second sheet did not read";
+  EXPECT_EQ(Scan(*two, 0, 256).rows, first.rows) << "reading the second sheet changed the first";
+  EXPECT_THROW(two->scan_sheet(2, 256, [](const RowView&) {}), FileError) << "read a sheet that does not exist";
+}
+
+// A workbook stream as the writer would make it, but with FILEPASS right after the globals' BOF.
+std::vector<std::uint8_t> PasswordProtectedWorkbook() {
+  biff8::Stream stream;
+  biff8::AppendBof(stream, biff8::Substream::kGlobals);
+  biff8::AppendFilePass(stream, 0x1234, 0x5678);
+  biff8::AppendStandardGlobals(stream);
+  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
+  const std::vector<std::u16string> strings = {u"secret"};
+  const auto places = biff8::AppendSst(stream, strings, 1);
+  biff8::AppendExtSst(stream, places);
+  biff8::AppendEof(stream);
+  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
+  biff8::AppendDimensions(stream, 0, 1, 0, 1);
+  biff8::AppendLabelSst(stream, 0, 0, 0);
+  biff8::AppendWindow2(stream, true);
+  biff8::AppendEof(stream);
+  return CompoundFileBytes("Workbook", stream);
+}
+
+std::vector<std::uint8_t> CompoundFileWithoutWorkbookStream() {
+  biff8::Stream stream;
+  biff8::AppendBof(stream, biff8::Substream::kGlobals);
+  biff8::AppendEof(stream);
+  return CompoundFileBytes("Other", stream);
+}
+
+struct BadInputCase {
+  const char* what;
+  std::function<std::string()> content;  // nothing written when it returns "<missing>"
+  const char* problem;
+};
+
+TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
+  const std::vector<BadInputCase> cases = {
+      {"a missing file", [] { return std::string("<missing>"); }, "the file does not exist"},
+      {"zero bytes", [] { return std::string(); }, "the file is empty"},
+      {"a text file", [] { return std::string(2000, 'x'); }, "not a compound file"},
+      {"a truncated compound file",
+       [] {
+         const auto bytes = SampleWorkbook(true);
+         return AsString(bytes).substr(0, bytes.size() / 2);
+       },
+       "corrupt compound file"},
+      {"a compound file without a Workbook stream", [] { return AsString(CompoundFileWithoutWorkbookStream()); },
+       "not a BIFF workbook"},
+      {"a password-protected workbook", [] { return AsString(PasswordProtectedWorkbook()); },
+       "the workbook is password-protected"},
+      // FreeXL's open succeeds with no handle for a text whose characters span three SST records.
+      {"a text longer than FreeXL reads",
+       [] {
+         XlsWriter writer;
+         writer.Write(writer.AddSheet("Data"), 0, 0, std::string(20000, 'a'));
+         return AsString(writer.Bytes());
+       },
+       "corrupt workbook"},
+  };
+  for (const BadInputCase& c : cases) {
+    TempDir folder;
+    const auto path = folder / "bad.xls";
+    const std::string content = c.content();
+    if (content != "<missing>") WriteFile(path, content);
+    try {
+      OpenXlsWorkbook(path);
+      ADD_FAILURE() << c.what << ": read without an error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.kind(), FileError::Kind::Read) << c.what << ": not a read error";
+      EXPECT_EQ(error.file(), path) << c.what << ": the error names another file";
+      EXPECT_EQ(error.problem(), c.problem) << c.what << ": the problem is worded wrongly";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace parvane
