@@ -154,16 +154,23 @@ bool XmlScanner::refill() {
     return false;
   }
   end_ += n;
-  if (!started_ && end_ >= 2) {
-    started_ = true;
-    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.get());
-    if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE)) fail("the part is not UTF-8 encoded");
-    if (end_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) pos_ = 3;
-  }
   return true;
 }
 
+void XmlScanner::start() {
+  constexpr std::size_t kBomBytes = 3;
+  while (end_ < kBomBytes && refill()) {
+  }
+  started_ = true;
+  const auto* b = reinterpret_cast<const unsigned char*>(buffer_.get());
+  if (end_ >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+    fail("the part is not UTF-8 encoded");
+  }
+  if (end_ >= kBomBytes && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) pos_ = kBomBytes;
+}
+
 XmlScanner::Token XmlScanner::next() {
+  if (!started_) start();
   if (pending_end_) {
     pending_end_ = false;
     open_names_.resize(open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0);

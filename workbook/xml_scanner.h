@@ -65,6 +65,7 @@ class XmlScanner {
   enum class Markup { Token, Skipped, NeedMore };
 
   bool refill();
+  void start();
   Markup scan_markup(Token& token);
   Markup scan_end_tag(std::size_t at);
   Markup scan_start_tag(std::size_t at);

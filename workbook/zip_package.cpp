@@ -14,6 +14,7 @@ std::string ZipProblem(int code) {
   switch (code) {
     case ZIP_ER_NOZIP: return "not a zip package, or the file is truncated";
     case ZIP_ER_INCONS: return "the zip package is damaged";
+    case ZIP_ER_CRC: return "the part is damaged (its checksum does not match)";
     case ZIP_ER_MEMORY: return "out of memory";
     case ZIP_ER_OPEN:
     case ZIP_ER_READ: return "the file cannot be read";

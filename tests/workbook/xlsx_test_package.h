@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/cell_value.h"
+#include "workbook/workbook.h"
+
+namespace parvane::testing {
+
+// One member of a zip made in a test.
+struct ZipEntry {
+  std::string name;
+  std::string content;
+  bool stored = false;  // otherwise deflated
+};
+
+// The zip's bytes, made with libzip.
+std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries);
+
+// The XML of a worksheet whose <sheetData> holds `rows` (already XML).
+std::string SheetXml(std::string_view rows);
+// The XML of a shared-strings table of these items (each already XML inside <si>).
+std::string SharedStringsXml(const std::vector<std::string>& items);
+
+// A minimal package as spreadsheet programs save it: content types, _rels/.rels,
+// xl/workbook.xml with one sheet "Sheet1", its rels, xl/worksheets/sheet1.xml and, when
+// `shared_strings` is not empty, xl/sharedStrings.xml.
+std::vector<ZipEntry> StandardPackage(std::string sheet_xml, std::string shared_strings = "");
+
+// Replaces the content of the named member (which must exist).
+void SetMember(std::vector<ZipEntry>& entries, std::string_view name, std::string content);
+void RemoveMember(std::vector<ZipEntry>& entries, std::string_view name);
+
+// Every row of the sheet as values, each row padded to `width` cells; checks the rows come
+// with indexes 0, 1, 2, ... and returns the extent through `extent` when given.
+std::vector<std::vector<CellValue>> ReadRows(Workbook& workbook, std::size_t sheet, std::size_t column_limit,
+                                             std::size_t width, SheetExtent* extent = nullptr);
+
+}  // namespace parvane::testing

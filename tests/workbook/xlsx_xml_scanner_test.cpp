@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "tests/workbook/xlsx_case_name.h"
+
+#include <string>
+
+#include "workbook/file_error.h"
+#include "workbook/ooxml_escapes.h"
+#include "workbook/xml_scanner.h"
+
+namespace parvane {
+namespace {
+
+// Source that hands out one byte per read, so every token straddles a refill.
+class TrickleSource final : public ByteSource {
+ public:
+  explicit TrickleSource(std::string_view bytes) : rest_(bytes) {}
+  std::size_t read(char* out, std::size_t capacity) override {
+    if (rest_.empty() || capacity == 0) return 0;
+    out[0] = rest_.front();
+    rest_.remove_prefix(1);
+    return 1;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// The tokens as one line: <name a=v>, "text", </name>.
+std::string Tokens(ByteSource& source) {
+  XmlScanner scanner(source, "test.xlsx", "part.xml");
+  std::string out;
+  for (;;) {
+    switch (scanner.next()) {
+      case XmlScanner::Token::StartElement:
+        out += "<" + std::string(scanner.local_name());
+        for (const XmlAttribute& a : scanner.attributes()) out += " " + std::string(a.name) + "=" + std::string(a.value);
+        out += ">";
+        break;
+      case XmlScanner::Token::EndElement: out += "</" + std::string(scanner.name()) + ">"; break;
+      case XmlScanner::Token::Text: out += "\"" + std::string(scanner.text()) + "\""; break;
+      case XmlScanner::Token::End: return out;
+    }
+  }
+}
+
+struct TokenCase {
+  const char* what;
+  const char* xml;
+  const char* tokens;
+};
+
+class xlsx_scanner_tokens : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(xlsx_scanner_tokens, ReadsTheSameWholeAndByteByByte) {
+  const TokenCase& c = GetParam();
+  MemorySource whole(c.xml);
+  EXPECT_EQ(Tokens(whole), c.tokens) << c.what << ", read from memory";
+  TrickleSource trickle(c.xml);
+  EXPECT_EQ(Tokens(trickle), c.tokens) << c.what << ", read a byte at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xlsx_scanner_tokens, ::testing::Values(
+    TokenCase{"declaration and empty element", "<?xml version=\"1.0\"?><a/>", "<a></a>"},
+    TokenCase{"attributes in both quotes", "<a x=\"1\" y='two'/>", "<a x=1 y=two></a>"},
+    TokenCase{"five entities", "<a>&lt;&gt;&amp;&quot;&apos;</a>", "<a>\"<>&\"'\"</a>"},
+    TokenCase{"character references", "<a>&#65;&#x42;&#x20AC;&#x1F600;</a>", "<a>\"AB\xE2\x82\xAC\xF0\x9F\x98\x80\"</a>"},
+    TokenCase{"entity in an attribute", "<a v=\"&lt;&amp;\"/>", "<a v=<&></a>"},
+    TokenCase{"prefixed names", "<x:a xmlns:x=\"u\"><x:b/></x:a>", "<a xmlns:x=u><b></x:b></x:a>"},
+    TokenCase{"comment and processing instruction skipped", "<a><!-- c --><?pi x?>t</a>", "<a>\"t\"</a>"},
+    TokenCase{"CDATA as text", "<a><![CDATA[<b>&amp;]]></a>", "<a>\"<b>&amp;\"</a>"},
+    TokenCase{"line ends become newlines", "<a>x\r\ny\rz</a>", "<a>\"x\ny\nz\"</a>"},
+    TokenCase{"spaces in tags", "<a  x = \"1\" ></a >", "<a x=1></a>"},
+    TokenCase{"byte order mark", "\xEF\xBB\xBF<a/>", "<a></a>"},
+    TokenCase{"text around the root is whitespace", "\n<a>\n  <b/>\n</a>\n", "<a>\"\n  \"<b></b>\"\n\"</a>"}), testing::NamedByWhat{});
+
+struct ErrorCase {
+  const char* what;
+  const char* xml;
+  const char* problem;
+};
+
+class xlsx_scanner_errors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(xlsx_scanner_errors, RefusesWithTheProblemNamed) {
+  const ErrorCase& c = GetParam();
+  MemorySource source(c.xml);
+  try {
+    Tokens(source);
+    FAIL() << c.what << ": read without an error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.problem(), c.problem) << c.what;
+    EXPECT_EQ(e.place(), "part.xml") << c.what << ": the error does not name the part";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xlsx_scanner_errors, ::testing::Values(
+    ErrorCase{"mismatched end tag", "<si><t>x</si>", "malformed XML: end tag </si> does not match <t>"},
+    ErrorCase{"unclosed element", "<a><b>", "malformed XML: the part ends inside <b>"},
+    ErrorCase{"ends inside a tag", "<a><b x=\"1", "malformed XML: the part ends inside a tag"},
+    ErrorCase{"unknown entity", "<a>&nbsp;</a>", "malformed XML: bad entity &nbsp;"},
+    ErrorCase{"unterminated entity", "<a>&amp</a>", "malformed XML: bad entity &amp"},
+    ErrorCase{"character reference to NUL", "<a>&#0;</a>", "malformed XML: bad entity &#0;"},
+    ErrorCase{"DOCTYPE", "<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>", "a DTD is not allowed"},
+    ErrorCase{"two roots", "<a/><b/>", "malformed XML: more than one root element"},
+    ErrorCase{"text outside the root", "<a/>junk", "malformed XML: text outside the root element"},
+    ErrorCase{"end tag first", "</a>", "malformed XML: end tag </a> without a start tag"},
+    ErrorCase{"duplicate attribute", "<a x=\"1\" x=\"2\"/>", "malformed XML: duplicate attribute x"},
+    ErrorCase{"unquoted attribute", "<a x=1/>", "malformed XML: attribute x is not quoted"},
+    ErrorCase{"'<' in attribute", "<a x=\"<\"/>", "malformed XML: '<' in an attribute value"},
+    ErrorCase{"no root", "  ", "malformed XML: the part has no root element"},
+    ErrorCase{"UTF-16", "\xFF\xFE<\0a\0/\0>\0", "the part is not UTF-8 encoded"}), testing::NamedByWhat{});
+
+TEST(xlsx_scanner_bounds, RefusesNestingPastItsBound) {
+  std::string xml;
+  for (std::size_t i = 0; i <= kMaxXmlDepth; ++i) xml += "<a>";
+  MemorySource source(xml);
+  try {
+    Tokens(source);
+    FAIL() << "a file nested past the bound was read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.problem(), "malformed XML: elements nested deeper than 256");
+  }
+}
+
+TEST(xlsx_scanner_bounds, HoldsATextLongerThanItsReadBuffer) {
+  const std::string long_text(3 * 1024 * 1024 + 7, 'q');
+  const std::string xml = "<a>" + long_text + "</a>";
+  MemorySource source(xml);
+  XmlScanner scanner(source, "test.xlsx", "part.xml");
+  ASSERT_EQ(scanner.next(), XmlScanner::Token::StartElement);
+  ASSERT_EQ(scanner.next(), XmlScanner::Token::Text);
+  EXPECT_EQ(scanner.text().size(), long_text.size()) << "a text longer than one read came cut";
+}
+
+struct EscapeCase {
+  const char* text;
+  const char* expected;
+};
+
+class xlsx_underscore_escapes : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(xlsx_underscore_escapes, DecodeToUtf8) {
+  std::string out;
+  AppendUnescapedText(GetParam().text, out);
+  EXPECT_EQ(out, GetParam().expected) << "decoding '" << GetParam().text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xlsx_underscore_escapes, ::testing::Values(
+    EscapeCase{"a_x000D_b", "a\rb"},
+    EscapeCase{"_x0041__x0042_", "AB"},
+    EscapeCase{"_x005F_x0041_", "_x0041_"},
+    EscapeCase{"_x20ac_", "\xE2\x82\xAC"},
+    EscapeCase{"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},
+    EscapeCase{"_xD83D_", "\xEF\xBF\xBD"},
+    EscapeCase{"snake_case_x12", "snake_case_x12"},
+    EscapeCase{"_xZZZZ_", "_xZZZZ_"}), testing::NamedByText{});
+
+}  // namespace
+}  // namespace parvane
