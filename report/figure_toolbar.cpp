@@ -165,7 +165,11 @@ void FigureToolbar::Save() {
   dialog.setDirectory(QFileInfo(start).path());
   dialog.selectFile(QFileInfo(start).fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString path = dialog.selectedFiles().constFirst();
+  QString path = dialog.selectedFiles().constFirst();
+  // The dialog adds its default suffix only to a name without any, and names with initials
+  // ("J. R. SMITH") seem to have one.
+  if (!IsPdf(path) && !path.endsWith(".png", Qt::CaseInsensitive))
+    path += dialog.selectedNameFilter() == filters[1] ? ".pdf" : ".png";
   try {
     SaveFigure(plot_, path);
   } catch (const FileError& error) {

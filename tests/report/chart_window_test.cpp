@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <qcustomplot.h>
@@ -69,8 +71,8 @@ void Drag(QCustomPlot* plot, QPoint from, QPoint to) {
 struct OpenWindow {
   QPointer<FigureWindow> window;
 
-  explicit OpenWindow(const QString& name)
-      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(GoodReport(), name, kSaveFolder))) {
+  explicit OpenWindow(const QString& name, const QString& save_folder = kSaveFolder)
+      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(GoodReport(), name, save_folder))) {
     if (!window || !QTest::qWaitForWindowExposed(window)) qFatal("the figure window did not open");
     window->plot()->replot();
   }
@@ -230,6 +232,37 @@ class ChartWindowTest : public QObject {
       QCOMPARE(error.kind(), FileError::Kind::Write);
       QCOMPARE(QString::fromStdString(error.file().string()), nowhere);
     }
+  }
+
+  void SaveOffersTheSaveFolderAndThePersonsName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("plain name") << "quill margot" << "quill margot.png" << "quill margot.png";
+    QTest::newRow("name with initials") << "j. r. smith" << "j. r. smith" << "j. r. smith.png";
+  }
+
+  void SaveOffersTheSaveFolderAndThePersonsName() {
+    QFETCH(QString, name);
+    QFETCH(QString, offered);
+    QFETCH(QString, saved);
+    const parvane::testing::TempDir folder;
+    const QString save_folder = QString::fromStdString(folder.path().string());
+    const OpenWindow figure(name, save_folder);
+    QString offered_folder;
+    QStringList offered_files;
+    // The dialog is modal: it is answered from the event loop it runs.
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      offered_folder = dialog->directory().absolutePath();
+      offered_files = dialog->selectedFiles();
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    figure.Action("Save")->trigger();
+    QCOMPARE(offered_folder, save_folder);
+    QCOMPARE(offered_files, QStringList{save_folder + "/" + offered});
+    QCOMPARE(QImage(save_folder + "/" + saved).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
   }
 
   void SuggestsThePersonsNameInTheSaveFolder_data() {
