@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct RecordCase {
   std::function<void(Stream&)> append;
   Stream bytes;
 };
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
 class xls_records : public ::testing::TestWithParam<RecordCase> {};
 

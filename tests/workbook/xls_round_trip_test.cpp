@@ -116,7 +116,8 @@ TEST(xls_round_trip, SeveralSheetsUnicodeAndLongStringTablesReadBack) {
   numbers.cells[{0, 3}] = std::numeric_limits<double>::denorm_min();
   numbers.cells[{0, 4}] = -0.0;
   // Apart from the last column: FreeXL keeps rows x columns cells of a sheet in memory.
-  SheetContent tall{"Tall", {{{65535, 0}, CellValue("last row")}}};
+  SheetContent tall{"Tall", {}};
+  tall.cells[{65535, 0}] = "last row";
   SheetContent empty{"Empty", {}};
   ExpectRoundTrip({unicode, many, numbers, tall, empty}, "several sheets");
 }
@@ -131,7 +132,9 @@ TEST(xls_round_trip, LaterWriteReplacesTheCellAndEmptyTextLeavesItEmpty) {
   testing::TempDir folder;
   writer.Save(folder / "replaced.xls");
   const auto workbook = OpenXlsWorkbook(folder / "replaced.xls");
-  EXPECT_EQ(ReadCells(*workbook, 0), (Cells{{{0, 0}, CellValue(2.5)}})) << "the later write did not win";
+  Cells expected;
+  expected[{0, 0}] = 2.5;
+  EXPECT_EQ(ReadCells(*workbook, 0), expected) << "the later write did not win";
 }
 
 }  // namespace
