@@ -14,19 +14,9 @@ namespace {
 constexpr std::size_t kMaxReservedStrings = 1 << 20;
 
 void CollectText(XmlScanner& scanner, std::string& raw) {
-  const std::size_t depth = scanner.depth();
-  for (;;) {
-    const XmlScanner::Token token = scanner.next();
-    if (token == XmlScanner::Token::Text) {
-      raw.append(scanner.text());
-      if (raw.size() > kMaxStringBytes) {
-        scanner.fail("a string is longer than " + std::to_string(kMaxStringBytes) + " bytes");
-      }
-    } else if (token == XmlScanner::Token::StartElement) {
-      scanner.skip_element();
-    } else if (scanner.depth() < depth) {
-      return;
-    }
+  raw.append(scanner.element_text());
+  if (raw.size() > kMaxStringBytes) {
+    scanner.fail("a string is longer than " + std::to_string(kMaxStringBytes) + " bytes");
   }
 }
 

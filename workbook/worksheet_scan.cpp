@@ -2,6 +2,7 @@
 #include "workbook/worksheet_scan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -152,8 +153,7 @@ class WorksheetReader {
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
 
-    bool has_value = false;
-    bool has_inline = false;
+    const bool kept = column < limit_;
     const std::size_t depth = scanner_.depth();
     for (;;) {
       const XmlScanner::Token token = scanner_.next();
@@ -161,51 +161,33 @@ class WorksheetReader {
       if (token != XmlScanner::Token::StartElement) continue;
       const std::string_view name = scanner_.local_name();
       if (name == "v") {
-        read_value();
-        has_value = true;
+        const std::string_view text = scanner_.element_text();
+        if (kept) store(column, type, text);
       } else if (name == "is") {
         inline_.clear();
         ReadStringItem(scanner_, inline_);
-        has_inline = true;
+        if (kept && type == CellType::Inline) store(column, CellType::String, inline_);
       } else {
         scanner_.skip_element();
       }
     }
-    if (column >= limit_) return;
-    if (!store(column, type, has_value, has_inline)) return;
-    used_ = std::max<std::size_t>(used_, column + 1);
   }
 
-  void read_value() {
-    value_.clear();
-    const std::size_t depth = scanner_.depth();
-    for (;;) {
-      const XmlScanner::Token token = scanner_.next();
-      if (token == XmlScanner::Token::Text) {
-        value_.append(scanner_.text());
-      } else if (token == XmlScanner::Token::StartElement) {
-        scanner_.skip_element();
-      } else if (scanner_.depth() < depth) {
-        return;
-      }
-    }
-  }
-
-  // Puts the cell into its column; false when it reads as empty text (nothing to store).
-  bool store(std::uint32_t column, CellType type, bool has_value, bool has_inline) {
+  // Puts the cell's value into its column; the text is valid only during this call.
+  void store(std::uint32_t column, CellType type, std::string_view value) {
     CellView& cell = cells_[column];
     cell = CellView{};
     switch (type) {
       case CellType::Number: {
-        const std::string_view text = Trim(value_);
-        if (!has_value || text.empty()) return false;
+        const std::string_view text = Trim(value);
+        if (text.empty()) return;
         cell.is_number = true;
         cell.number = parse_number(text, column);
-        return true;
+        break;
       }
       case CellType::Boolean: {
-        const std::string_view text = Trim(value_);
-        if (!has_value || text.empty()) return false;
+        const std::string_view text = Trim(value);
+        if (text.empty()) return;
         cell.is_number = true;
         if (text == "1" || text == "true") {
           cell.number = 1;
@@ -214,11 +196,11 @@ class WorksheetReader {
         } else {
           fail_at("cell " + cell_name(row_, column), "bad boolean '" + std::string(text) + "'");
         }
-        return true;
+        break;
       }
       case CellType::Shared: {
-        const std::string_view text = Trim(value_);
-        if (!has_value || text.empty()) return false;
+        const std::string_view text = Trim(value);
+        if (text.empty()) return;
         std::size_t index = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
         if (error == std::errc::result_out_of_range || (error == std::errc() && end == text.data() + text.size() &&
@@ -231,24 +213,18 @@ class WorksheetReader {
           fail_at("cell " + cell_name(row_, column), "bad shared-string index '" + std::string(text) + "'");
         }
         cell.text = strings_.at(index);
-        return !cell.text.empty();
+        break;
       }
       case CellType::Inline:
-        if (has_inline) return keep_text(column, inline_);
-        return has_value && keep_text(column, value_);
       case CellType::String:
       case CellType::Error:
       case CellType::Date:
-        return has_value && keep_text(column, value_);
+        if (value.empty()) return;
+        arena_texts_.push_back(ArenaText{column, arena_.size(), value.size()});
+        arena_.append(value);
+        break;
     }
-    return false;
-  }
-
-  bool keep_text(std::uint32_t column, const std::string& text) {
-    if (text.empty()) return false;
-    arena_texts_.push_back(ArenaText{column, arena_.size(), text.size()});
-    arena_.append(text);
-    return true;
+    used_ = std::max<std::size_t>(used_, column + 1);
   }
 
   double parse_number(std::string_view text, std::uint32_t column) const {
@@ -276,7 +252,6 @@ class WorksheetReader {
   std::uint64_t next_row_ = 0;
   std::uint32_t row_ = 0;
   std::uint32_t next_column_ = 0;
-  std::string value_;
   std::string inline_;
   std::string arena_;
   std::vector<ArenaText> arena_texts_;

@@ -121,9 +121,8 @@ XmlScanner::XmlScanner(ByteSource& source, std::filesystem::path file, std::stri
 void XmlScanner::fail(const std::string& problem) const { throw ReadError(file_, part_, problem); }
 void XmlScanner::malformed(const std::string& what) const { fail("malformed XML: " + what); }
 
-std::string_view XmlScanner::local_name() const {
-  const std::size_t colon = name_.find(':');
-  return colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
+static std::string_view LocalPart(std::string_view name, std::size_t colon) {
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 const XmlAttribute* XmlScanner::attribute(std::string_view name) const {
@@ -201,28 +200,34 @@ XmlScanner::Token XmlScanner::finish() {
 
 bool XmlScanner::scan_text(Token& token) {
   const char* begin = buffer_.get() + pos_;
-  const void* lt = std::memchr(begin, '<', end_ - pos_);
-  if (!lt && !eof_) {
+  const char* stop = buffer_.get() + end_;
+  const char* p = begin;
+  bool special = false;
+  while (p < stop && *p != '<') {
+    special |= *p == '&' || *p == '\r';
+    ++p;
+  }
+  if (p == stop && !eof_) {
     // The text may go on past what is buffered: read more and look again.
     refill();
     return false;
   }
-  const char* stop = lt ? static_cast<const char*>(lt) : buffer_.get() + end_;
-  const std::string_view raw(begin, static_cast<std::size_t>(stop - begin));
+  const std::string_view raw(begin, static_cast<std::size_t>(p - begin));
   pos_ += raw.size();
   if (open_ends_.empty()) {
     if (!AllSpace(raw)) malformed("text outside the root element");
     return false;
   }
-  if (raw.find_first_of("&\r") == std::string_view::npos) {
-    text_ = raw;
-  } else {
-    text_scratch_.clear();
-    AppendXmlText(*this, raw, text_scratch_);
-    text_ = text_scratch_;
-  }
+  text_ = decoded(raw, special);
   token = Token::Text;
   return true;
+}
+
+std::string_view XmlScanner::decoded(std::string_view raw, bool special) {
+  if (!special) return raw;
+  text_scratch_.clear();
+  AppendXmlText(*this, raw, text_scratch_);
+  return text_scratch_;
 }
 
 XmlScanner::Markup XmlScanner::scan_markup(Token& token) {
@@ -250,10 +255,13 @@ XmlScanner::Markup XmlScanner::scan_end_tag(std::size_t at) {
   if (open_ends_.empty()) malformed("end tag </" + std::string(name) + "> without a start tag");
   const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
   const std::string_view open = std::string_view(open_names_).substr(begin);
-  if (open != name) malformed("end tag </" + std::string(name) + "> does not match <" + std::string(open) + ">");
+  if (open.size() != name.size() || std::memcmp(open.data(), name.data(), name.size()) != 0) {
+    malformed("end tag </" + std::string(name) + "> does not match <" + std::string(open) + ">");
+  }
   open_names_.resize(begin);
   open_ends_.pop_back();
   name_ = name;
+  local_name_ = LocalPart(name, name.find(':'));
   pos_ = q + 1;
   return Markup::Token;
 }
@@ -263,7 +271,11 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   if (!IsNameStart(b[at + 1])) malformed("bad character after '<'");
   if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
   std::size_t q = at + 1;
-  while (q < end_ && IsNameChar(b[q])) ++q;
+  std::size_t colon = std::string_view::npos;
+  while (q < end_ && IsNameChar(b[q])) {
+    if (b[q] == ':' && colon == std::string_view::npos) colon = q - at - 1;
+    ++q;
+  }
   const std::string_view name(b + at + 1, q - at - 1);
   attributes_.clear();
   bool empty = false;
@@ -294,18 +306,25 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
     if (q >= end_) return Markup::NeedMore;
     const char quote = b[q];
     if (quote != '"' && quote != '\'') malformed("attribute " + std::string(attribute_name) + " is not quoted");
-    const void* close = std::memchr(b + q + 1, quote, end_ - q - 1);
-    if (!close) return Markup::NeedMore;
-    const std::size_t close_at = static_cast<std::size_t>(static_cast<const char*>(close) - b);
+    std::size_t close_at = q + 1;
+    bool entity = false;
+    while (close_at < end_ && b[close_at] != quote) {
+      if (b[close_at] == '<') malformed("'<' in an attribute value");
+      entity |= b[close_at] == '&';
+      ++close_at;
+    }
+    if (close_at >= end_) return Markup::NeedMore;
     const std::string_view raw(b + q + 1, close_at - q - 1);
     q = close_at + 1;
-    if (raw.find('<') != std::string_view::npos) malformed("'<' in an attribute value");
     for (const XmlAttribute& seen : attributes_) {
-      if (seen.name == attribute_name) malformed("duplicate attribute " + std::string(attribute_name));
+      if (seen.name.size() == attribute_name.size() &&
+          std::memcmp(seen.name.data(), attribute_name.data(), attribute_name.size()) == 0) {
+        malformed("duplicate attribute " + std::string(attribute_name));
+      }
     }
     if (attributes_.size() == kMaxXmlAttributes) malformed("too many attributes in <" + std::string(name) + ">");
     std::string_view value = raw;
-    if (raw.find('&') != std::string_view::npos) {
+    if (entity) {
       std::string& scratch = attribute_scratch_[attributes_.size()];
       scratch.clear();
       AppendXmlText(*this, raw, scratch);
@@ -318,6 +337,7 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
   root_seen_ = true;
   name_ = name;
+  local_name_ = LocalPart(name, colon);
   pending_end_ = empty;
   pos_ = q;
   return Markup::Token;
@@ -352,6 +372,54 @@ XmlScanner::Markup XmlScanner::scan_special(std::size_t at, Token& token) {
   }
   if (rest.starts_with(kDoctype) || rest.starts_with("<!ENTITY")) fail("a DTD is not allowed");
   malformed("bad markup after '<!'");
+}
+
+bool XmlScanner::quick_element_text(std::string_view& text) {
+  // The usual shape: one run of text, then the element's own end tag, both already buffered.
+  const char* b = buffer_.get();
+  std::size_t p = pos_;
+  bool special = false;
+  while (p < end_ && b[p] != '<') {
+    special |= b[p] == '&' || b[p] == '\r';
+    ++p;
+  }
+  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+  const std::string_view open = std::string_view(open_names_).substr(begin);
+  const std::size_t tag_end = p + 2 + open.size();
+  if (tag_end >= end_ || b[p + 1] != '/' || std::memcmp(b + p + 2, open.data(), open.size()) != 0 ||
+      b[tag_end] != '>') {
+    return false;
+  }
+  text = decoded(std::string_view(b + pos_, p - pos_), special);
+  name_ = std::string_view(b + p + 2, open.size());
+  local_name_ = LocalPart(name_, name_.find(':'));
+  open_names_.resize(begin);
+  open_ends_.pop_back();
+  pos_ = tag_end + 1;
+  return true;
+}
+
+std::string_view XmlScanner::element_text() {
+  if (pending_end_) {
+    next();
+    return {};
+  }
+  std::string_view text;
+  if (quick_element_text(text)) return text;
+  if (!eof_ && refill() && quick_element_text(text)) return text;
+  element_scratch_.clear();
+  const std::size_t depth_at_start = depth();
+  for (;;) {
+    const Token token = next();
+    if (token == Token::Text) {
+      element_scratch_.append(text_);
+      if (element_scratch_.size() > kMaxXmlTokenBytes) fail("an XML tag or text is longer than 16 MiB");
+    } else if (token == Token::StartElement) {
+      skip_element();
+    } else if (depth() < depth_at_start) {
+      return element_scratch_;
+    }
+  }
 }
 
 void XmlScanner::skip_element() {

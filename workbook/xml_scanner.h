@@ -46,7 +46,7 @@ class XmlScanner {
 
   std::string_view name() const { return name_; }
   // The name without its prefix: "x:row" -> "row".
-  std::string_view local_name() const;
+  std::string_view local_name() const { return local_name_; }
   std::span<const XmlAttribute> attributes() const { return attributes_; }
   // The unprefixed attribute of this name, or nullptr.
   const XmlAttribute* attribute(std::string_view name) const;
@@ -56,6 +56,9 @@ class XmlScanner {
 
   // Reads past the rest of the element just started, whatever it holds.
   void skip_element();
+  // Reads the text of the element just started up to and including its end tag (elements inside
+  // it are skipped). Valid until the next call; the common <v>123</v> costs no copy.
+  std::string_view element_text();
 
   [[noreturn]] void fail(const std::string& problem) const;
   const std::filesystem::path& file() const { return file_; }
@@ -71,6 +74,8 @@ class XmlScanner {
   Markup scan_start_tag(std::size_t at);
   Markup scan_special(std::size_t at, Token& token);
   bool scan_text(Token& token);
+  std::string_view decoded(std::string_view raw, bool special);
+  bool quick_element_text(std::string_view& text);
   Token finish();
   [[noreturn]] void malformed(const std::string& what) const;
 
@@ -91,8 +96,10 @@ class XmlScanner {
   std::vector<std::uint32_t> open_ends_;
 
   std::string_view name_;
+  std::string_view local_name_;
   std::string_view text_;
   std::string text_scratch_;
+  std::string element_scratch_;
   std::vector<XmlAttribute> attributes_;
   std::vector<std::string> attribute_scratch_;
 };

@@ -103,6 +103,7 @@ std::optional<ZipMember> ZipPackage::find(std::string_view name) const {
   member.name = key;
   member.deflated = stat.comp_method == ZIP_CM_DEFLATE;
   member.compressed_size = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+  member.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
   member.crc = (stat.valid & ZIP_STAT_CRC) ? stat.crc : 0;
   return member;
 }

@@ -21,6 +21,8 @@ struct ZipMember {
   std::string name;
   bool deflated = false;  // otherwise stored
   std::uint64_t compressed_size = 0;
+  // As the directory declares it: for reports only, never trusted as a bound.
+  std::uint64_t size = 0;
   std::uint32_t crc = 0;
 };
 

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+// parvane_bench: measures the workbook layer on the sample salaries workbooks.
+// Each case runs in a fresh child process (this program again, with --case), so its peak RSS
+// is its own and not that of the generator or of an earlier case.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/sample_workbook.h"
+#include "workbook/file_error.h"
+#include "workbook/inflate_stream.h"
+#include "workbook/xlsx_reader.h"
+#include "workbook/zip_package.h"
+
+extern char** environ;
+
+namespace parvane::bench {
+namespace {
+
+// The name search the app runs: a row matches when each term occurs in the surname or given name.
+constexpr std::array<std::string_view, 2> kSearchTerms = {"KA", "LI"};
+constexpr std::size_t kSurnameColumn = 1;
+constexpr std::size_t kGivenNameColumn = 2;
+constexpr std::size_t kSalaryColumns = 7;
+constexpr std::size_t kDiscardBytes = 1024 * 1024;
+
+struct Measure {
+  double seconds = 0;
+  std::uint64_t bytes = 0;  // inflated bytes the case went through
+  std::uint64_t rows = 0;
+  std::uint64_t matches = 0;
+};
+
+struct BenchCase {
+  const char* name;
+  const char* about;
+  Measure (*run)(const SampleWorkbook&);
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+Measure InflateOnly(const SampleWorkbook& sample) {
+  const auto start = std::chrono::steady_clock::now();
+  const ZipPackage package = ZipPackage::Open(sample.path);
+  std::vector<char> sink(kDiscardBytes);
+  Measure measure;
+  for (const std::string& name : {sample.sheet_member, sample.shared_strings_member}) {
+    const auto member = package.find(name);
+    if (!member) throw std::runtime_error("no member " + name);
+    InflateStream stream(package, *member, ~std::uint64_t{0}, InflateStream::Mode::InCaller);
+    while (const std::size_t n = stream.read(sink.data(), sink.size())) measure.bytes += n;
+  }
+  measure.seconds = Seconds(start);
+  return measure;
+}
+
+bool Contains(const CellView& cell, std::string_view term) {
+  return !cell.is_number && cell.text.find(term) != std::string_view::npos;
+}
+
+Measure FullScan(const SampleWorkbook& sample) {
+  Measure measure;
+  {
+    const ZipPackage package = ZipPackage::Open(sample.path);
+    for (const std::string& name : {sample.sheet_member, sample.shared_strings_member}) measure.bytes += package.find(name)->size;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  auto workbook = OpenXlsxWorkbook(sample.path);
+  workbook->scan_sheet(0, kSalaryColumns, [&](const RowView& row) {
+    ++measure.rows;
+    const CellView surname = row.cell(kSurnameColumn);
+    const CellView given = row.cell(kGivenNameColumn);
+    bool all = true;
+    for (std::string_view term : kSearchTerms) all = all && (Contains(surname, term) || Contains(given, term));
+    if (all) ++measure.matches;
+  });
+  measure.seconds = Seconds(start);
+  return measure;
+}
+
+// Cases measured on each sample workbook; add new ones here.
+constexpr std::array<BenchCase, 2> kCases = {{
+    {"inflate", "ISA-L streaming inflate of sheet + shared strings, output discarded (the limit)", InflateOnly},
+    {"scan", "OpenXlsxWorkbook + scan_sheet(limit 7) with a two-term name test", FullScan},
+}};
+
+std::uint64_t ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0;
+  std::uint64_t resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// In the child: run one case, print its figures on one line.
+int RunCase(std::string_view name, std::size_t workbook_index) {
+  const std::vector<SampleWorkbook> samples = SampleWorkbooks();
+  for (const BenchCase& c : kCases) {
+    if (name != c.name) continue;
+    const std::uint64_t before = ResidentKiB();
+    const Measure m = c.run(samples.at(workbook_index));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << m.seconds << ' ' << m.bytes << ' ' << m.rows << ' ' << m.matches << ' ' << before << ' '
+              << usage.ru_maxrss << '\n';
+    return 0;
+  }
+  std::cerr << "no case " << name << '\n';
+  return 2;
+}
+
+struct ChildResult {
+  Measure measure;
+  std::uint64_t rss_before_kib = 0;
+  std::uint64_t rss_peak_kib = 0;
+};
+
+// Spawns this program with fixed arguments (no shell involved) and returns what it printed.
+std::string RunSelf(const char* self, std::vector<std::string> arguments) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  std::vector<char*> argv = {const_cast<char*>(self)};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  if (spawned != 0) throw std::runtime_error("posix_spawn failed");
+  std::string output;
+  std::array<char, 256> chunk{};
+  ssize_t n = 0;
+  while ((n = read(pipe_ends[0], chunk.data(), chunk.size())) > 0) output.append(chunk.data(), static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("parvane_bench " + arguments.front() + " failed");
+  return output;
+}
+
+ChildResult RunInChild(const char* self, const BenchCase& c, std::size_t workbook_index) {
+  const std::string output = RunSelf(self, {"--case", c.name, std::to_string(workbook_index)});
+  ChildResult result;
+  std::istringstream line(output);
+  line >> result.measure.seconds >> result.measure.bytes >> result.measure.rows >> result.measure.matches >>
+      result.rss_before_kib >> result.rss_peak_kib;
+  return result;
+}
+
+void PrintLine(const char* format, auto... values) {
+  std::array<char, 512> text{};
+  std::snprintf(text.data(), text.size(), format, values...);
+  std::cout << text.data() << '\n';
+}
+
+int RunAll(const char* self) {
+  // Generating takes a few GB; done in a child, so no measured process inherits that peak RSS.
+  RunSelf(self, {"--generate"});
+  const std::vector<SampleWorkbook> samples = SampleWorkbooks();
+  std::cout << "parvane_bench: " << kSampleDataRows << " data rows, " << sysconf(_SC_NPROCESSORS_ONLN)
+            << " processors online\n";
+  for (std::size_t w = 0; w < samples.size(); ++w) {
+    const SampleWorkbook& sample = samples[w];
+    const ZipPackage package = ZipPackage::Open(sample.path);
+    const auto sheet = package.find(sample.sheet_member);
+    const auto strings = package.find(sample.shared_strings_member);
+    std::cout << "\n== " << sample.label << ": " << sample.path.filename().string() << " ("
+              << std::filesystem::file_size(sample.path) / 1e6 << " MB)\n";
+    PrintLine("   sheet %.1f MB inflated (%.1f MB deflated), shared strings %.2f MB inflated", sheet->size / 1e6,
+              sheet->compressed_size / 1e6, strings->size / 1e6);
+    std::map<std::string, ChildResult> results;
+    for (const BenchCase& c : kCases) {
+      const ChildResult r = RunInChild(self, c, w);
+      results[c.name] = r;
+      const double mb = r.measure.bytes / 1e6;
+      PrintLine("   %-8s %7.3f s  %7.1f MB/s  %10.0f rows/s  rows %llu  matches %llu", c.name, r.measure.seconds,
+                mb / r.measure.seconds, r.measure.rows / r.measure.seconds,
+                static_cast<unsigned long long>(r.measure.rows), static_cast<unsigned long long>(r.measure.matches));
+      PrintLine("            peak RSS %.1f MB (%.1f MB at start, growth %.1f MB)   [%s]", r.rss_peak_kib / 1024.0,
+                r.rss_before_kib / 1024.0, (r.rss_peak_kib - std::min(r.rss_peak_kib, r.rss_before_kib)) / 1024.0,
+                c.about);
+    }
+    const double ratio = results["scan"].measure.seconds / results["inflate"].measure.seconds;
+    const double budget_mb = strings->size / 1048576.0 + 100;
+    const double growth_mb =
+        (results["scan"].rss_peak_kib - std::min(results["scan"].rss_peak_kib, results["scan"].rss_before_kib)) / 1024.0;
+    PrintLine("   ratio scan/inflate %.2f (target <= 1.5, aim 1.2); scan RSS growth %.1f MB against a budget of %.1f MB",
+              ratio, growth_mb, budget_mb);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace parvane::bench
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 4 && std::string_view(argv[1]) == "--case") {
+      return parvane::bench::RunCase(argv[2], static_cast<std::size_t>(std::stoul(argv[3])));
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--generate") return parvane::bench::SampleWorkbooks().empty() ? 1 : 0;
+    return parvane::bench::RunAll("/proc/self/exe");
+  } catch (const parvane::FileError& e) {
+    std::cerr << "parvane_bench: " << e.file().string() << ": " << e.place() << ": " << e.problem() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "parvane_bench: " << e.what() << '\n';
+  }
+  return 1;
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace parvane::bench {
+
+// Data rows of the sample salaries workbook: a full-height sheet below its header row.
+inline constexpr std::size_t kSampleDataRows = 1048575;
+
+// A workbook the cases are measured on, and the members they unpack.
+struct SampleWorkbook {
+  std::string label;
+  std::filesystem::path path;
+  std::string sheet_member;
+  std::string shared_strings_member;
+};
+
+// The sample workbooks, generated on first use and then kept in the build tree (bench-data/):
+// as libxlsxwriter saves it (shared strings), and a pretty-printed copy as other programs save
+// it (indented XML, the header row as inline strings, numbers with 21 significant digits).
+std::vector<SampleWorkbook> SampleWorkbooks();
+
+}  // namespace parvane::bench
