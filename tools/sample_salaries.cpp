@@ -132,7 +132,7 @@ void AddFixedPeople(std::vector<SalaryRow>& rows) {
                        pay.benefits, pay.year));
   }
 
-  // Outgrows inflation every year: 5 % a year from 2010.
+  // Outgrows inflation: 5 % a year from 2010, behind the CPI only in 2022 (8.0).
   double salary = 54000;
   for (int year = kFirstYear; year <= kLastYear; ++year) {
     rows.push_back(Row("Agency for Lantern Roads", "ÖZTÜRK", "KEMAL", "Civil Engineer", Cents(salary), 0, year));

@@ -17,18 +17,18 @@ import threading
 
 import xlrd
 
-from end_to_end_workbooks import MARGOT, REPORT_COLUMNS, SAMPLE_CPI, expected_report, read_xlsx_rows, trace_line
+from end_to_end_workbooks import KEMAL, MARGOT, PRUDENCE, REPORT_COLUMNS, SAMPLE_CPI, expected_report, read_xlsx_rows, trace_line
 from end_to_end_x11 import Display, Failure, need, stop, wait_for, write_png
 
 MAIN_TITLE = "Parvane: Quillmarsh Salary VS Inflation"
-FIGURE_TITLE = "Figure 1"
+# Searched one after the other in one session of the program, as a user looks up several people.
+PEOPLE = [MARGOT, KEMAL, PRUDENCE]
 # Generous: the program starts, reads a few thousand rows and draws a chart on a busy machine.
 WINDOW_TIMEOUT = 60
 TRACE_TIMEOUT = 60
 # QColor("green") and QColor("red"), the chart's fills where the salary is ahead of and behind
 # the CPI.
-GREEN = (0x00, 0x80, 0x00)
-RED = (0xFF, 0x00, 0x00)
+FILLS = {"green": (0x00, 0x80, 0x00), "red": (0xFF, 0x00, 0x00)}
 # A region of a few dozen pixels is unmistakably a fill, not an antialiased edge or a glyph.
 FILL_PIXELS = 200
 PROGRAM_FILES = ["Salaries.xlsx", "Inflation_CPI.xls", "Iconsmind-Outline-Coins.ico", "data.xls"]
@@ -92,27 +92,27 @@ class Program:
         stop(self.process)
 
 
-def expected_trace(folder):
+def expected_trace(folder, person):
     rows = read_xlsx_rows(os.path.join(folder, "Salaries.xlsx"))
-    matched = [row for row in rows if len(row) >= 7 and f"{row[2]} {row[1]}" == MARGOT["full_name"]]
-    if sorted(matched, key=lambda row: row[6]) != MARGOT["rows"]:
-        raise Failure(f"Salaries.xlsx does not hold {MARGOT['full_name']}'s documented rows: {matched}")
+    matched = [row for row in rows if len(row) >= 7 and f"{row[2]} {row[1]}" == person["full_name"]]
+    if sorted(matched, key=lambda row: row[6]) != person["rows"]:
+        raise Failure(f"Salaries.xlsx does not hold {person['full_name']}'s documented rows: {matched}")
     years = sorted({int(row[6]) for row in matched})
     return [trace_line(row) for row in matched] + ["[" + ", ".join(str(year) for year in years) + "]"]
 
 
-def check_trace(program, expected):
+def check_trace(program, expected, person):
     for number, line in enumerate(expected, start=1):
         found = program.next_line(TRACE_TIMEOUT)
         if found != line:
-            raise Failure(f"trace line {number}: expected\n  {line}\nbut the program printed\n  {found}")
+            raise Failure(f"{person['full_name']}'s trace line {number}: expected\n  {line}\nbut the program printed\n  {found}")
 
 
 def same_number(found, expected):
     return isinstance(found, float) and math.isclose(found, expected, rel_tol=1e-12, abs_tol=1e-12)
 
 
-def check_report(path):
+def check_report(path, person):
     if not os.path.exists(path):
         raise Failure(f"the program wrote no report at {path}")
     book = xlrd.open_workbook(path)
@@ -122,15 +122,15 @@ def check_report(path):
     header = sheet.row_values(0)
     if header != REPORT_COLUMNS:
         raise Failure(f"the report's header row is {header}, expected {REPORT_COLUMNS}")
-    expected = expected_report(MARGOT["rows"], SAMPLE_CPI)
+    expected = expected_report(person["rows"], SAMPLE_CPI)
     if sheet.nrows - 1 != len(expected):
-        raise Failure(f"the report has {sheet.nrows - 1} rows of data, expected one per year: {len(expected)}")
+        raise Failure(f"{person['full_name']}'s report has {sheet.nrows - 1} rows of data, expected one per year: {len(expected)}")
     for index, want in enumerate(expected, start=1):
         found = sheet.row_values(index)
         for column, name in enumerate(REPORT_COLUMNS):
             good = found[column] == want[column] if isinstance(want[column], str) else same_number(found[column], want[column])
             if not good:
-                raise Failure(f"report row {index + 1} column '{name}': expected {want[column]!r}, found {found[column]!r}"
+                raise Failure(f"{person['full_name']}'s report row {index + 1} column '{name}': expected {want[column]!r}, found {found[column]!r}"
                               f" (row {found})")
 
 
@@ -139,17 +139,26 @@ def count_colour(pixels, colour):
     return sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == target)
 
 
-def check_figure(display, window, picture_path):
+def check_figure(display, window, person, picture_path):
+    """The chart shows the fills expected for the person: green where the salary change is ahead
+    of the CPI, red where it is behind."""
+    wanted = {name: name in person["fills"] for name in FILLS}
     latest = {}
 
     def painted():
-        # The window may be mapped before the chart is first drawn: look again until both fills show.
+        # The window may be mapped before the chart is first drawn: look again until it shows.
         width, height, pixels = display.screenshot(window)
         latest.update(width=width, height=height, pixels=pixels)
-        return count_colour(pixels, GREEN) >= FILL_PIXELS and count_colour(pixels, RED) >= FILL_PIXELS
+        found = {name: count_colour(pixels, colour) >= FILL_PIXELS for name, colour in FILLS.items()}
+        latest["found"] = found
+        return found == wanted
 
     try:
-        wait_for("the chart to show both a green and a red fill", painted, WINDOW_TIMEOUT)
+        wait_for(f"{person['full_name']}'s chart", painted, WINDOW_TIMEOUT)
+    except Failure:
+        shown = sorted(name for name, present in latest.get("found", {}).items() if present)
+        raise Failure(f"{person['full_name']}'s chart should show the fills {sorted(person['fills'])},"
+                      f" it shows {shown}") from None
     finally:
         if latest:
             write_png(picture_path, latest["width"], latest["height"], latest["pixels"])
@@ -184,6 +193,19 @@ def check_no_problem_reported(program):
         raise Failure(f"the program reported a problem: {reported}")
 
 
+def look_up(display, main_window, person, first):
+    # A figure window that opened may hold the focus: give it back to the search window.
+    display.focus(main_window)
+    if not first:
+        # Back from the list to the search entry, and replace what is there.
+        display.key("shift+Tab", "ctrl+a")
+    display.type(person["search"])
+    display.key("Return")
+    # Tab moves from the search entry to the list, whose first entry becomes current; space
+    # selects it, which is what starts the report.
+    display.key("Tab", "space")
+
+
 def main():
     arguments = parse_arguments()
     artifacts = artifact_folder()
@@ -193,31 +215,34 @@ def main():
         runtime = os.path.join(root, "runtime")
         os.makedirs(elsewhere)
         os.makedirs(runtime, mode=0o700)
-        expected = expected_trace(folder)
         with Display() as display:
             program = Program(display, folder, elsewhere, runtime)
+            main_window = None
             try:
                 main_window = display.find_window(MAIN_TITLE, WINDOW_TIMEOUT)
                 check_icon(display, main_window)
-                display.focus(main_window)
-                display.type(MARGOT["search"])
-                display.key("Return")
-                # Tab moves from the search entry to the list, whose first entry becomes current;
-                # space selects it, which is what starts the report.
-                display.key("Tab", "space")
-                check_trace(program, expected)
-                figure = display.find_window(FIGURE_TITLE, WINDOW_TIMEOUT)
-                check_report(os.path.join(folder, "Output", "data.xls"))
-                check_figure(display, figure, os.path.join(artifacts, "end_to_end_figure.png"))
+                for number, person in enumerate(PEOPLE, start=1):
+                    look_up(display, main_window, person, first=number == 1)
+                    check_trace(program, expected_trace(folder, person), person)
+                    figure = display.find_window(f"Figure {number}", WINDOW_TIMEOUT)
+                    check_report(os.path.join(folder, "Output", "data.xls"), person)
+                    check_figure(display, figure, person, os.path.join(artifacts, f"end_to_end_figure_{number}.png"))
                 keep_search_window_picture(display, main_window, os.path.join(artifacts, "end_to_end_search_window.png"))
                 if program.process.poll() is not None:
                     raise Failure(f"the program exited (status {program.process.returncode}) while it should be open")
                 check_no_problem_reported(program)
+            except Failure:
+                # What the search window showed is often the quickest way to see what went wrong.
+                try:
+                    keep_search_window_picture(display, main_window, os.path.join(artifacts, "end_to_end_failed.png"))
+                except Exception:
+                    pass
+                raise
             finally:
                 program.stop()
                 if program.errors:
                     print("program stderr:\n  " + "\n  ".join(program.errors))
-    print(f"end-to-end: {MARGOT['entry']} traced, reported and charted")
+    print("end-to-end: " + "; ".join(person["entry"] for person in PEOPLE) + ": traced, reported and charted")
 
 
 if __name__ == "__main__":

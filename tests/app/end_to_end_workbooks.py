@@ -20,6 +20,7 @@ MARGOT = {
     "search": "quillfeather margot",
     "full_name": "MARGOT QUILLFEATHER",
     "entry": "MARGOT QUILLFEATHER, Senior Policy Analyst",
+    "fills": {"green", "red"},
     "rows": [
         ["Ministry of Coastal Affairs", "QUILLFEATHER", "MARGOT", "Senior Policy Analyst", salary, benefits, year]
         for year, salary, benefits in [
@@ -28,6 +29,34 @@ MARGOT = {
             (2022, 81619, 980), (2023, 86516.14, 1410.25), (2024, 89111.62, 1410.25),
         ]
     ],
+}
+
+# Found by one ASCII word, so the non-ASCII surname reaches the trace and the report without
+# being typed (xdotool cannot type non-ASCII letters reliably: it remaps a key per letter and a
+# busy program reads the map after it is restored). 5 % a year: ahead of the CPI except in 2022.
+KEMAL = {
+    "search": "kemal",
+    "full_name": "KEMAL ÖZTÜRK",
+    "entry": "KEMAL ÖZTÜRK, Civil Engineer",
+    "fills": {"green", "red"},
+    "rows": [
+        ["Agency for Lantern Roads", "ÖZTÜRK", "KEMAL", "Civil Engineer", salary, 0, year]
+        for year, salary in [
+            (2010, 54000), (2011, 56700), (2012, 59535), (2013, 62511.75), (2014, 65637.34), (2015, 68919.2),
+            (2016, 72365.16), (2017, 75983.42), (2018, 79782.59), (2019, 83771.72), (2020, 87960.31),
+            (2021, 92358.33), (2022, 96976.24), (2023, 101825.05), (2024, 106916.31),
+        ]
+    ],
+}
+
+# The same pay every year: behind the CPI throughout, so the chart has red and no green.
+PRUDENCE = {
+    "search": "prudence ashwick",
+    "full_name": "PRUDENCE ASHWICK",
+    "entry": "PRUDENCE ASHWICK, Librarian",
+    "fills": {"red"},
+    "rows": [["Quillmarsh Public Library Board", "ASHWICK", "PRUDENCE", "Librarian", 58300, 75.5, year]
+             for year in range(2010, 2025)],
 }
 
 SAMPLE_CPI = {
