@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "workbook/cell_reference.h"
@@ -36,6 +37,25 @@ bool ParseCellType(std::string_view text, CellType& type) {
   else if (text == "d") type = CellType::Date;
   else return false;
   return true;
+}
+
+// The column of a reference such as "AB7" in row "7", when it is written the plain way (one to
+// three capitals, then exactly the row's digits); nullopt sends it to the full check.
+std::optional<std::uint32_t> QuickColumn(std::string_view reference, std::string_view row_digits) {
+  constexpr std::size_t kMaxLetters = 3;
+  std::size_t letters = 0;
+  std::uint32_t column = 0;
+  while (letters < reference.size() && letters < kMaxLetters && reference[letters] >= 'A' && reference[letters] <= 'Z') {
+    column = column * 26 + static_cast<std::uint32_t>(reference[letters] - 'A' + 1);
+    ++letters;
+  }
+  if (letters == 0 || column > kSheetColumns) return std::nullopt;
+  const std::string_view digits = reference.substr(letters);
+  if (digits.size() != row_digits.size()) return std::nullopt;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] != row_digits[i]) return std::nullopt;
+  }
+  return column - 1;
 }
 
 // A text that lives in the row's own arena, placed into its CellView once the row is complete.
@@ -104,6 +124,7 @@ class WorksheetReader {
     }
     for (std::uint64_t gap = next_row_; gap < index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
     row_ = static_cast<std::uint32_t>(index);
+    row_digits_ = std::to_string(index + 1);
 
     std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
     used_ = 0;
@@ -133,14 +154,8 @@ class WorksheetReader {
   void read_cell() {
     std::uint32_t column = next_column_;
     if (const XmlAttribute* r = scanner_.attribute("r")) {
-      const ParsedReference parsed = ParseCellReference(r->value);
-      if (parsed.status != ReferenceStatus::Ok) {
-        fail_at("row " + std::to_string(row_ + 1), ReferenceProblem(parsed.status, r->value));
-      }
-      if (parsed.place.row != row_) {
-        fail_at("row " + std::to_string(row_ + 1), "cell " + std::string(r->value) + " is outside its row");
-      }
-      column = parsed.place.column;
+      const auto quick = QuickColumn(r->value, row_digits_);
+      column = quick ? *quick : checked_column(r->value);
     } else if (column >= kSheetColumns) {
       fail_at("row " + std::to_string(row_ + 1), "more than 16384 cells in the row");
     }
@@ -171,6 +186,17 @@ class WorksheetReader {
         scanner_.skip_element();
       }
     }
+  }
+
+  std::uint32_t checked_column(std::string_view reference) const {
+    const ParsedReference parsed = ParseCellReference(reference);
+    if (parsed.status != ReferenceStatus::Ok) {
+      fail_at("row " + std::to_string(row_ + 1), ReferenceProblem(parsed.status, reference));
+    }
+    if (parsed.place.row != row_) {
+      fail_at("row " + std::to_string(row_ + 1), "cell " + std::string(reference) + " is outside its row");
+    }
+    return parsed.place.column;
   }
 
   // Puts the cell's value into its column; the text is valid only during this call.
@@ -251,6 +277,7 @@ class WorksheetReader {
   std::size_t widest_ = 0;
   std::uint64_t next_row_ = 0;
   std::uint32_t row_ = 0;
+  std::string row_digits_;
   std::uint32_t next_column_ = 0;
   std::string inline_;
   std::string arena_;

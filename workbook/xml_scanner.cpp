@@ -32,6 +32,14 @@ constexpr std::array<bool, 256> kNameChar = MakeNameTable(false);
 
 bool IsNameStart(char c) { return kNameStart[static_cast<unsigned char>(c)]; }
 bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
+// Names are short; a byte loop beats a call to memcmp for them.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 bool AllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
@@ -127,7 +135,7 @@ static std::string_view LocalPart(std::string_view name, std::size_t colon) {
 
 const XmlAttribute* XmlScanner::attribute(std::string_view name) const {
   for (const XmlAttribute& a : attributes_) {
-    if (a.name == name) return &a;
+    if (SameName(a.name, name)) return &a;
   }
   return nullptr;
 }
@@ -255,7 +263,7 @@ XmlScanner::Markup XmlScanner::scan_end_tag(std::size_t at) {
   if (open_ends_.empty()) malformed("end tag </" + std::string(name) + "> without a start tag");
   const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
   const std::string_view open = std::string_view(open_names_).substr(begin);
-  if (open.size() != name.size() || std::memcmp(open.data(), name.data(), name.size()) != 0) {
+  if (!SameName(open, name)) {
     malformed("end tag </" + std::string(name) + "> does not match <" + std::string(open) + ">");
   }
   open_names_.resize(begin);
@@ -317,8 +325,7 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
     const std::string_view raw(b + q + 1, close_at - q - 1);
     q = close_at + 1;
     for (const XmlAttribute& seen : attributes_) {
-      if (seen.name.size() == attribute_name.size() &&
-          std::memcmp(seen.name.data(), attribute_name.data(), attribute_name.size()) == 0) {
+      if (SameName(seen.name, attribute_name)) {
         malformed("duplicate attribute " + std::string(attribute_name));
       }
     }
@@ -386,7 +393,7 @@ bool XmlScanner::quick_element_text(std::string_view& text) {
   const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
   const std::string_view open = std::string_view(open_names_).substr(begin);
   const std::size_t tag_end = p + 2 + open.size();
-  if (tag_end >= end_ || b[p + 1] != '/' || std::memcmp(b + p + 2, open.data(), open.size()) != 0 ||
+  if (tag_end >= end_ || b[p + 1] != '/' || !SameName(std::string_view(b + p + 2, open.size()), open) ||
       b[tag_end] != '>') {
     return false;
   }
