@@ -19,7 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/people_list_model.h"
 #include "bench/sample_workbook.h"
+#include "data/name_search.h"
+#include "data/salary_history.h"
+#include "report/report_workbook.h"
+#include "workbook/xls_writer.h"
 #include "workbook/file_error.h"
 #include "workbook/inflate_stream.h"
 #include "workbook/xlsx_reader.h"
@@ -93,10 +98,65 @@ Measure FullScan(const SampleWorkbook& sample) {
   return measure;
 }
 
+// What a Return in the search window does: read, match, fill the list's model.
+Measure Lookup(const SampleWorkbook& sample, const char* text) {
+  Measure measure;
+  const auto start = std::chrono::steady_clock::now();
+  PeopleListModel list;
+  list.SetEntries(FindPeople(sample.path, ParseSearchText(text)));
+  measure.seconds = Seconds(start);
+  measure.matches = static_cast<std::uint64_t>(list.rowCount());
+  return measure;
+}
+
+Measure LookupTwoWords(const SampleWorkbook& sample) { return Lookup(sample, "ka li"); }
+Measure LookupEveryone(const SampleWorkbook& sample) { return Lookup(sample, ""); }
+
+// The person of the first data row, whose history a selection builds.
+std::string FirstPerson(const SampleWorkbook& sample) {
+  std::string full_name;
+  OpenXlsxWorkbook(sample.path)->scan_sheet(0, kSalaryColumns, [&](const RowView& row) {
+    if (row.index == 1) full_name = std::string(row.cell(kGivenNameColumn).text) + " " + std::string(row.cell(kSurnameColumn).text);
+  });
+  return full_name;
+}
+
+// What a selection does up to the chart: history with its trace, changes, report written and read back.
+Measure Selection(const SampleWorkbook& sample) {
+  const std::filesystem::path folder = sample.path.parent_path() / "selection";
+  const std::filesystem::path cpi_file = folder / "Inflation_CPI.xls";
+  std::filesystem::create_directories(folder);
+  XlsWriter cpi;
+  const std::size_t sheet = cpi.AddSheet("Sheet1");
+  cpi.Write(sheet, 0, 0, CellValue("year"));
+  cpi.Write(sheet, 0, 1, CellValue("CPI"));
+  for (std::uint32_t year = 2000; year <= 2024; ++year) {
+    cpi.Write(sheet, year - 1999, 0, CellValue(static_cast<double>(year)));
+    cpi.Write(sheet, year - 1999, 1, CellValue(1.0 + (year % 7) * 0.5));
+  }
+  cpi.Save(cpi_file);
+  const std::string person = FirstPerson(sample);
+  std::ofstream trace("/dev/null");
+
+  Measure measure;
+  const auto start = std::chrono::steady_clock::now();
+  HistoryResult result = ReadData(sample.path, cpi_file, person, trace);
+  ComputeSalaryChanges(result.history, sample.path);
+  WriteReport(result.history, folder / "Output" / "data.xls");
+  const Table report = ReadReport(folder / "Output" / "data.xls");
+  measure.seconds = Seconds(start);
+  measure.rows = report.row_count();
+  measure.matches = result.history.size();
+  return measure;
+}
+
 // Cases measured on each sample workbook; add new ones here.
-constexpr std::array<BenchCase, 2> kCases = {{
+constexpr std::array<BenchCase, 5> kCases = {{
     {"inflate", "ISA-L streaming inflate of sheet + shared strings, output discarded (the limit)", InflateOnly},
     {"scan", "OpenXlsxWorkbook + scan_sheet(limit 7) with a two-term name test", FullScan},
+    {"lookup", "Return with 'ka li': read, match, fill the list (matches = entries)", LookupTwoWords},
+    {"lookup0", "Return with an empty entry: every distinct person listed", LookupEveryone},
+    {"select", "a selection: history, trace, changes, report written and read back (matches = years)", Selection},
 }};
 
 std::uint64_t ResidentKiB() {
@@ -205,6 +265,10 @@ int RunAll(const char* self) {
         (results["scan"].rss_peak_kib - std::min(results["scan"].rss_peak_kib, results["scan"].rss_before_kib)) / 1024.0;
     PrintLine("   ratio scan/inflate %.2f (target <= 1.5, aim 1.2); scan RSS growth %.1f MB against a budget of %.1f MB",
               ratio, growth_mb, budget_mb);
+    const double inflate = results["inflate"].measure.seconds;
+    PrintLine("   ratio lookup/inflate %.2f (target <= 1.5); lookup0/inflate %.2f (target <= 2); select/lookup %.2f (target <= 1.2)",
+              results["lookup"].measure.seconds / inflate, results["lookup0"].measure.seconds / inflate,
+              results["select"].measure.seconds / results["lookup"].measure.seconds);
   }
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "data/salary_row.h"
 #include "workbook/number_text.h"
 #include "workbook/workbook.h"
@@ -24,14 +26,34 @@ bool NameMatches(const SearchTerms& terms, std::string_view surname, std::string
 }
 
 void NameDct::Store(std::string_view full_name, std::string_view position) {
-  key_.assign(full_name);
-  const auto found = places_.find(key_);
-  if (found != places_.end()) {
-    entries_[found->second].position.assign(position);
-    return;
+  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(full_name));
+  const std::size_t mask = places_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Place& place = places_[at];
+    if (place.entry == 0) {
+      entries_.push_back(ListEntry{std::string(full_name), std::string(position)});
+      place = Place{hash, static_cast<std::uint32_t>(entries_.size())};
+      // Kept at most half full, so probes stay short.
+      if (entries_.size() * 2 > places_.size()) Grow();
+      return;
+    }
+    if (place.hash == hash && entries_[place.entry - 1].full_name == full_name) {
+      entries_[place.entry - 1].position.assign(position);
+      return;
+    }
   }
-  places_.emplace(key_, entries_.size());
-  entries_.push_back(ListEntry{key_, std::string(position)});
+}
+
+void NameDct::Grow() {
+  std::vector<Place> grown(places_.size() * 2);
+  const std::size_t mask = grown.size() - 1;
+  for (const Place& place : places_) {
+    if (place.entry == 0) continue;
+    std::size_t at = place.hash & mask;
+    while (grown[at].entry != 0) at = (at + 1) & mask;
+    grown[at] = place;
+  }
+  places_ = std::move(grown);
 }
 
 std::string_view CellText(const CellView& cell, std::string& scratch) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "workbook/cell_value.h"
@@ -45,9 +45,16 @@ class NameDct {
   std::vector<ListEntry> TakeEntries() { return std::move(entries_); }
 
  private:
-  std::unordered_map<std::string, std::size_t> places_;
+  // An empty search stores every row of a large sheet, so the places are an open-addressing
+  // table of (hash, entry) pairs: one probe into a flat array instead of a chain of nodes.
+  struct Place {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;  // entry index + 1; 0 marks a free place
+  };
+  void Grow();
+
+  std::vector<Place> places_ = std::vector<Place>(1024);
   std::vector<ListEntry> entries_;
-  std::string key_;
 };
 
 // The text a name or position cell takes part with: its text, or a number as a person writes it.

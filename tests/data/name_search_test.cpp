@@ -94,6 +94,22 @@ TEST(NameSearch, KeepsTheFullNameApartFromThePosition) {
   EXPECT_EQ(entries[0].name_position(), "ANNE, MARIE SMITH, Clerk, Grade 2");
 }
 
+TEST(NameSearch, KeepsFirstPlacesAndLastPositionsAcrossManyNames) {
+  NameDct names;
+  constexpr int kPeople = 5000;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int person = 0; person < kPeople; ++person) {
+      names.Store("PERSON " + std::to_string(person), "position " + std::to_string(pass));
+    }
+  }
+  ASSERT_EQ(names.entries().size(), static_cast<std::size_t>(kPeople)) << "a name was listed twice or lost";
+  for (int person = 0; person < kPeople; ++person) {
+    const ListEntry& entry = names.entries()[static_cast<std::size_t>(person)];
+    EXPECT_EQ(entry.full_name, "PERSON " + std::to_string(person)) << "a name moved from its first place";
+    EXPECT_EQ(entry.position, "position 2") << "the last position stored did not win";
+  }
+}
+
 TEST(NameSearch, SplitsAtSingleSpacesAndUpperCases) {
   const struct {
     const char* text;
