@@ -10,3 +10,14 @@ if(PARVANE_SANITIZE)
   add_compile_options(${parvane_sanitizers})
   add_link_options(${parvane_sanitizers})
 endif()
+if(PARVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PARVANE_FUZZ needs clang (configure with CC=clang-14 CXX=clang++-14)")
+  endif()
+  # Every library is instrumented for libFuzzer's coverage and checked by ASan and UBSan; only the
+  # fuzz targets link libFuzzer itself (fuzz/CMakeLists.txt). A UBSan report stops the run, so
+  # the fuzzer sees it as a crash.
+  set(parvane_fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link ${parvane_fuzz_sanitizers})
+  add_link_options(${parvane_fuzz_sanitizers})
+endif()

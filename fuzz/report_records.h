@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "workbook/cell_value.h"
+
+namespace parvane::fuzz {
+
+// The report's columns, as report/report_workbook.h names them.
+inline const std::array<std::string, 9> kReportHeaders = {
+    "employer", "surname", "given_name", "position", "salary_paid", "taxable_benefits", "year", "CPI", "salary_change",
+};
+
+// A report holds one row per year; a person's history never reaches this many.
+inline constexpr std::size_t kMaxRecords = 1000;
+// Longer texts need three SST records, which the .xls reader refuses; the bad-input tests show
+// that refusal, the round trip keeps below it.
+inline constexpr std::size_t kMaxTextUnits = 4000;
+
+using Record = std::array<CellValue, 9>;
+
+// Records from fuzzer bytes, decoded by hand so the g++ build needs no libFuzzer header:
+// a 16-bit record count (at most kMaxRecords), then per cell a kind byte (number: 8 bytes of an
+// IEEE double, so NaN, infinities and subnormals come up; text: a 16-bit length and the
+// characters; otherwise empty). Decoding stops where the bytes end.
+std::vector<Record> DecodeRecords(std::span<const std::uint8_t> bytes);
+
+// The bytes DecodeRecords turns into these records (seeds). Texts hold characters below
+// U+7F00 (no U+0000) or in U+10000..U+1FFFF.
+std::vector<std::uint8_t> EncodeRecords(const std::vector<Record>& records);
+
+}  // namespace parvane::fuzz
