@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fuzz/fuzz_target.h"
-#include "fuzz/memory_file.h"
+#include "workbook/memory_file.h"
 #include "fuzz/report_records.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       writer.Write(sheet, static_cast<std::uint32_t>(row + 1), column, records[row][column]);
     }
   }
-  const parvane::fuzz::MemoryFile file(writer.Bytes());
+  const parvane::MemoryFile file(writer.Bytes());
   try {
     const parvane::Table table = parvane::Table::Read(file.path(), "Data");
     if (table.row_count() > records.size()) Broken("the table has more rows than were written");

@@ -2,7 +2,7 @@
 // A whole .xls file through the CPI reader (FreeXL, which opens files by path only): the sheet
 // names, then every sheet with every column BIFF8 addresses.
 #include "fuzz/fuzz_target.h"
-#include "fuzz/memory_file.h"
+#include "workbook/memory_file.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
 #include "workbook/xls_reader.h"
@@ -14,7 +14,7 @@ constexpr std::size_t kBiff8Columns = 256;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const parvane::fuzz::MemoryFile file({data, size});
+  const parvane::MemoryFile file({data, size});
   try {
     auto workbook = parvane::OpenXlsWorkbook(file.path());
     const auto names = workbook->sheet_names();

@@ -4,10 +4,17 @@
 #include <freexl.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "workbook/biff8_records.h"
+#include "workbook/compound_file.h"
 #include "workbook/file_error.h"
+#include "workbook/memory_file.h"
 
 namespace parvane {
 namespace {
@@ -16,6 +23,166 @@ namespace {
 // DIMENSION record, so a crafted file could claim more: never walk past these.
 constexpr std::size_t kMaxRows = 65536;
 constexpr std::size_t kMaxColumns = 256;
+
+// The workbook stream's names: BIFF8 and BIFF5.
+constexpr std::array<std::string_view, 2> kWorkbookStreamNames = {"Workbook", "Book"};
+
+// SST string header: character count (2 bytes) and option flags (1 byte), then the count of
+// rich-text runs (2 bytes) and the size of the phonetic block (4 bytes) when flagged.
+constexpr std::size_t kSstHeaderBytes = 8;
+constexpr std::uint8_t kHighByteFlag = 0x01;
+constexpr std::uint8_t kPhoneticFlag = 0x04;
+constexpr std::uint8_t kRichTextFlag = 0x08;
+constexpr std::size_t kRichRunBytes = 4;
+// FreeXL 1.0.6 reads a text whose characters lie in three or more records (SST and two CONTINUE)
+// past the end of the record it holds; at most two is all it reads right.
+constexpr std::size_t kMaxRecordsPerSstText = 2;
+
+std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// The data of the globals' SST record and of the CONTINUE records after it, in order.
+std::vector<std::span<const std::uint8_t>> SstRecords(std::span<const std::uint8_t> stream) {
+  std::vector<std::span<const std::uint8_t>> records;
+  for (std::size_t at = 0; at + biff8::kRecordHeaderSize <= stream.size();) {
+    const std::uint16_t id = Le16(stream, at);
+    const std::size_t length = Le16(stream, at + 2);
+    const std::size_t data = at + biff8::kRecordHeaderSize;
+    // A record cut off by the stream's end is FreeXL's to refuse.
+    if (data + length > stream.size()) break;
+    if (id == biff8::kSstId && records.empty()) {
+      records.push_back(stream.subspan(data, length));
+    } else if (id == biff8::kContinueId && !records.empty()) {
+      records.push_back(stream.subspan(data, length));
+    } else if (!records.empty() || id == biff8::kEofId) {
+      break;
+    }
+    at = data + length;
+  }
+  return records;
+}
+
+// Refuses a workbook whose shared-string table holds a text FreeXL would read past its record.
+void CheckSharedStringTexts(std::span<const std::uint8_t> stream, const std::filesystem::path& path) {
+  const auto records = SstRecords(stream);
+  if (records.empty() || records[0].size() < kSstHeaderBytes) return;
+  const std::uint32_t unique = Le16(records[0], 4) | static_cast<std::uint32_t>(Le16(records[0], 6)) << 16;
+  std::size_t record = 0;
+  std::size_t at = kSstHeaderBytes;
+  // Skips `bytes` of data that goes on across records without option flags; false past the end.
+  const auto skip = [&](std::size_t bytes) {
+    while (bytes > 0) {
+      if (at == records[record].size()) {
+        if (++record == records.size()) return false;
+        at = 0;
+      }
+      const std::size_t step = std::min(bytes, records[record].size() - at);
+      at += step;
+      bytes -= step;
+    }
+    return true;
+  };
+  for (std::uint32_t i = 0; i < unique; ++i) {
+    if (at == records[record].size()) {
+      if (++record == records.size()) return;
+      at = 0;
+    }
+    // A header split across records is malformed in a way FreeXL refuses on its own.
+    if (at + 3 > records[record].size()) return;
+    std::size_t characters = Le16(records[record], at);
+    std::uint8_t flags = records[record][at + 2];
+    at += 3;
+    std::size_t runs = 0;
+    std::size_t phonetic = 0;
+    if (flags & kRichTextFlag) {
+      if (at + 2 > records[record].size()) return;
+      runs = Le16(records[record], at);
+      at += 2;
+    }
+    if (flags & kPhoneticFlag) {
+      if (at + 4 > records[record].size()) return;
+      phonetic = Le16(records[record], at) | static_cast<std::size_t>(Le16(records[record], at + 2)) << 16;
+      at += 4;
+    }
+    std::size_t touched = 1;
+    while (characters > 0) {
+      const std::size_t unit = flags & kHighByteFlag ? 2 : 1;
+      const std::size_t here = std::min(characters, (records[record].size() - at) / unit);
+      at += here * unit;
+      characters -= here;
+      if (characters == 0) break;
+      // The characters go on in the next CONTINUE record, after its own option flags.
+      if (++record == records.size() || records[record].empty()) return;
+      if (++touched > kMaxRecordsPerSstText) {
+        throw ReadError(path, "SST record", "a text in the shared-string table is longer than this reader handles");
+      }
+      flags = records[record][0];
+      at = 1;
+    }
+    if (!skip(runs * kRichRunBytes + phonetic)) return;
+  }
+}
+
+// FreeXL allocates a cell (16 bytes) for every place of every sheet's DIMENSION record when it
+// opens a workbook, whatever cells the sheet holds: a 5 KB file claiming eight full sheets takes
+// 2 GB. One full BIFF8 sheet's worth (65,536 x 256, about 270 MB) across all sheets is far more
+// than a CPI table or a report needs and keeps a crafted file's cost bounded.
+constexpr std::uint64_t kMaxDimensionCells = 65536ULL * 256;
+constexpr std::size_t kBiff8DimensionsBytes = 14;
+constexpr std::size_t kBiff5DimensionsBytes = 10;
+
+std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return Le16(bytes, at) | static_cast<std::uint32_t>(Le16(bytes, at + 2)) << 16;
+}
+
+struct RecordAt {
+  std::size_t offset;
+  std::uint16_t id;
+  std::span<const std::uint8_t> data;
+};
+
+// The cells a DIMENSION record claims: last row + 1 times last column + 1, as FreeXL allocates.
+std::uint64_t ClaimedCells(std::span<const std::uint8_t> record) {
+  if (record.size() >= kBiff8DimensionsBytes) return std::uint64_t{Le32(record, 4)} * Le16(record, 10);
+  if (record.size() >= kBiff5DimensionsBytes) return std::uint64_t{Le16(record, 2)} * Le16(record, 6);
+  return 0;
+}
+
+// Adds up what the DIMENSION record of every sheet a BOUNDSHEET record names claims, in time
+// linear in the stream however many sheets name the same place.
+void CheckClaimedCells(std::span<const std::uint8_t> stream, const std::filesystem::path& path) {
+  std::vector<RecordAt> records;
+  for (std::size_t at = 0; at + biff8::kRecordHeaderSize <= stream.size();) {
+    const std::size_t length = Le16(stream, at + 2);
+    const std::size_t data = at + biff8::kRecordHeaderSize;
+    if (data + length > stream.size()) break;
+    records.push_back(RecordAt{at, Le16(stream, at), stream.subspan(data, length)});
+    at = data + length;
+  }
+  // claims[i]: the cells claimed by the first DIMENSION record from record i to its substream's EOF.
+  std::vector<std::uint64_t> claims(records.size() + 1, 0);
+  for (std::size_t i = records.size(); i-- > 0;) {
+    claims[i] = records[i].id == biff8::kEofId          ? 0
+                : records[i].id == biff8::kDimensionsId ? ClaimedCells(records[i].data)
+                                                        : claims[i + 1];
+  }
+  std::uint64_t cells = 0;
+  for (const RecordAt& record : records) {
+    if (record.id == biff8::kEofId) break;
+    if (record.id != biff8::kBoundSheetId || record.data.size() < 4) continue;
+    const std::uint32_t position = Le32(record.data, 0);
+    const auto sheet = std::lower_bound(records.begin(), records.end(), position,
+                                        [](const RecordAt& r, std::uint32_t at) { return r.offset < at; });
+    if (sheet == records.end() || sheet->offset != position) throw ReadError(path, "BOUNDSHEET record", "corrupt workbook");
+    cells += claims[static_cast<std::size_t>(sheet - records.begin())];
+    if (cells > kMaxDimensionCells) {
+      throw ReadError(path, "DIMENSION record",
+                      "the sheets claim more cells than this reader handles (at most " +
+                          std::to_string(kMaxDimensionCells) + ")");
+    }
+  }
+}
 
 struct FreeXlCloser {
   void operator()(const void* handle) const { freexl_close(handle); }
@@ -113,15 +280,29 @@ class XlsWorkbook final : public Workbook {
 }  // namespace
 
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) throw ReadError(path, "", "the file does not exist");
+  if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0) {
+    throw ReadError(path, "", "the file is empty");
+  }
+  // FreeXL's own reading of the compound file trusts its directory (a name length of 65,535 in a
+  // 64-byte field makes it read past a buffer), so it only ever sees a compound file made here
+  // around the workbook stream libgsf read.
+  const auto stream = ReadCompoundFileStream(path, kWorkbookStreamNames);
+  if (!stream) throw ReadError(path, "", "not a BIFF workbook");
+  CheckSharedStringTexts(stream->bytes, path);
+  CheckClaimedCells(stream->bytes, path);
   const void* raw = nullptr;
-  const int opened = freexl_open(path.c_str(), &raw);
+  int opened = FREEXL_OK;
+  try {
+    const MemoryFile copy(CompoundFileBytes(stream->name, stream->bytes));
+    opened = freexl_open(copy.path().c_str(), &raw);
+  } catch (const std::system_error& failure) {
+    throw ReadError(path, "", std::string("cannot make a working copy: ") + failure.what());
+  }
   // FreeXL wants its handle closed even when opening failed.
   FreeXlHandle handle(raw);
-  if (opened != FREEXL_OK) {
-    std::error_code ignored;
-    if (std::filesystem::file_size(path, ignored) == 0) throw ReadError(path, "", "the file is empty");
-    throw ReadError(path, "", OpenProblem(opened, path));
-  }
+  if (opened != FREEXL_OK) throw ReadError(path, "", OpenProblem(opened, path));
   if (!handle) throw ReadError(path, "", "corrupt workbook");
 
   unsigned int password = 0;

@@ -126,11 +126,60 @@ std::vector<std::uint8_t> CompoundFileWithoutWorkbookStream() {
   return CompoundFileBytes("Other", stream);
 }
 
+// A one-sheet workbook stream whose shared-string table holds `text`, made record by record.
+std::vector<std::uint8_t> WorkbookWithSharedString(const std::u16string& text) {
+  biff8::Stream stream;
+  biff8::AppendBof(stream, biff8::Substream::kGlobals);
+  biff8::AppendStandardGlobals(stream);
+  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
+  const std::vector<std::u16string> strings = {u"year", text};
+  const auto places = biff8::AppendSst(stream, strings, 2);
+  biff8::AppendExtSst(stream, places);
+  biff8::AppendEof(stream);
+  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
+  biff8::AppendDimensions(stream, 0, 2, 0, 1);
+  biff8::AppendLabelSst(stream, 0, 0, 0);
+  biff8::AppendLabelSst(stream, 1, 0, 1);
+  biff8::AppendWindow2(stream, true);
+  biff8::AppendEof(stream);
+  return CompoundFileBytes("Workbook", stream);
+}
+
+// A written workbook whose directory entries claim names of 65,535 bytes in their 64-byte field.
+std::string DirectoryNameLongerThanItsField() {
+  std::string bytes = AsString(SampleWorkbook(false));
+  constexpr std::size_t kDirectorySectorAt = 0x30;
+  constexpr std::size_t kSectorSize = 512;
+  constexpr std::size_t kEntrySize = 128;
+  constexpr std::size_t kNameLengthAt = 0x40;
+  const auto sector = static_cast<unsigned char>(bytes.at(kDirectorySectorAt)) |
+                      static_cast<unsigned char>(bytes.at(kDirectorySectorAt + 1)) << 8;
+  const std::size_t directory = (static_cast<std::size_t>(sector) + 1) * kSectorSize;
+  for (std::size_t entry = 0; entry < 2; ++entry) {
+    bytes.at(directory + entry * kEntrySize + kNameLengthAt) = '\xff';
+    bytes.at(directory + entry * kEntrySize + kNameLengthAt + 1) = '\xff';
+  }
+  return bytes;
+}
+
 struct BadInputCase {
   const char* what;
   std::function<std::string()> content;  // nothing written when it returns "<missing>"
   const char* problem;
 };
+
+TEST(xls_reader, TextsOverTwoSstRecordsStillRead) {
+  const std::u16string text(6000, u'\u0436');
+  TempDir folder;
+  WriteFile(folder / "two.xls", AsString(WorkbookWithSharedString(text)));
+  const auto workbook = OpenXlsWorkbook(folder / "two.xls");
+  const ReadSheet read = Scan(*workbook, 0, 256);
+  std::string utf8;
+  for (std::size_t i = 0; i < text.size(); ++i) utf8 += "\u0436";
+  const std::vector<std::vector<CellValue>> expected = {{CellValue("year")}, {CellValue(utf8)}};
+  EXPECT_EQ(read.rows, expected) << "a text in two SST records did not read back whole";
+}
 
 TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
   const std::vector<BadInputCase> cases = {
@@ -147,14 +196,28 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
        "not a BIFF workbook"},
       {"a password-protected workbook", [] { return AsString(PasswordProtectedWorkbook()); },
        "the workbook is password-protected"},
-      // FreeXL's open succeeds with no handle for a text whose characters span three SST records.
+      // FreeXL reads a text whose characters span three SST records past the record's end: with
+      // all characters below U+0100 its open then succeeds with no handle.
       {"a text longer than FreeXL reads",
        [] {
          XlsWriter writer;
          writer.Write(writer.AddSheet("Data"), 0, 0, std::string(20000, 'a'));
          return AsString(writer.Bytes());
        },
-       "corrupt workbook"},
+       "a text in the shared-string table is longer than this reader handles"},
+      {"a two-byte text over three SST records",
+       [] { return AsString(WorkbookWithSharedString(std::u16string(9000, u'\u0436'))); },
+       "a text in the shared-string table is longer than this reader handles"},
+      // FreeXL's own directory reading converts such a name past its buffer.
+      {"a directory name longer than its field", DirectoryNameLongerThanItsField, "not a BIFF workbook"},
+      // FreeXL allocates every claimed cell of every sheet at open: 270 MB per full sheet.
+      {"two sheets claiming every BIFF8 cell",
+       [] {
+         XlsWriter writer;
+         for (const char* name : {"One", "Two"}) writer.Write(writer.AddSheet(name), 65535, 255, 1.0);
+         return AsString(writer.Bytes());
+       },
+       "the sheets claim more cells than this reader handles (at most 16777216)"},
   };
   for (const BadInputCase& c : cases) {
     TempDir folder;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fuzz/memory_file.h"
+#include "workbook/memory_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace parvane::fuzz {
+namespace parvane {
 namespace {
 
 bool WriteAll(int descriptor, std::span<const std::uint8_t> bytes) {
@@ -54,4 +54,4 @@ MemoryFile::~MemoryFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-}  // namespace parvane::fuzz
+}  // namespace parvane

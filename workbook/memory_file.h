@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <span>
 
-namespace parvane::fuzz {
+namespace parvane {
 
-// Bytes behind a path, for readers that only open files by name (FreeXL). On Linux an anonymous
-// memory file named through /proc/self/fd, so no run touches the disk; elsewhere, or when that
+// Bytes behind a path, for a reader that only opens files by name (FreeXL). On Linux an anonymous
+// memory file named through /proc/self/fd, so nothing touches the disk; elsewhere, or when that
 // fails, a temporary file removed again on destruction.
 class MemoryFile {
  public:
@@ -25,4 +25,4 @@ class MemoryFile {
   std::filesystem::path path_;
 };
 
-}  // namespace parvane::fuzz
+}  // namespace parvane
