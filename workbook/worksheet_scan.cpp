@@ -2,11 +2,18 @@
 #include "workbook/worksheet_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "workbook/cell_reference.h"
 #include "workbook/file_error.h"
@@ -58,6 +65,265 @@ std::optional<std::uint32_t> QuickColumn(std::string_view reference, std::string
   return column - 1;
 }
 
+// How far ahead the fast path reads for one element before it leaves it to the tokenizer: a
+// cell of a number or a shared string is under 200 bytes even pretty-printed, and 4 KiB also
+// covers short texts and the start tag of any real row; longer ones take the general way.
+constexpr std::size_t kFastLookahead = 4096;
+// Attributes a tag read the fast way may carry (a cell has at most r, s, t, cm, vm, ph; a row
+// about eight); a tag with more takes the general way.
+constexpr std::size_t kFastAttributes = 16;
+// "</" and '>' around an end tag's name.
+constexpr std::size_t kEndTagMarks = 3;
+
+// How a fast read of one element went: read whole; cut off by the end of what is buffered (more
+// may complete it); or a shape it leaves to the tokenizer, which also names any error.
+enum class Fast { Done, NeedMore, Unknown };
+
+[[gnu::always_inline]] inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// The byte searches below look 16 bytes at a time where SSE2 is there (every x86-64): runs
+// here are short and of varying length, and a byte loop pays a mispredicted branch at each end.
+#if defined(__SSE2__)
+constexpr std::ptrdiff_t kVectorBytes = 16;
+
+inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Equal(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
+#endif
+
+[[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
+  if (p < stop && !IsSpace(*p)) return p;
+#if defined(__SSE2__)
+  constexpr unsigned kAll = 0xFFFF;
+  while (stop - p >= kVectorBytes) {
+    const __m128i b = Load(p);
+    const __m128i space = _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
+    const unsigned other = ~Mask(space) & kAll;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += kVectorBytes;
+  }
+#endif
+  while (p < stop && IsSpace(*p)) ++p;
+  return p;
+}
+
+// The first of the three bytes a, b, c from p on, or `stop`.
+[[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
+#if defined(__SSE2__)
+  while (stop - p >= kVectorBytes) {
+    const __m128i bytes = Load(p);
+    const unsigned hits = Mask(_mm_or_si128(_mm_or_si128(Equal(bytes, a), Equal(bytes, b)), Equal(bytes, c)));
+    if (hits != 0) return p + __builtin_ctz(hits);
+    p += kVectorBytes;
+  }
+#endif
+  while (p < stop && *p != a && *p != b && *p != c) ++p;
+  return p;
+}
+[[gnu::always_inline]] inline bool IsNameStart(char c) { return kXmlNameStart[static_cast<unsigned char>(c)]; }
+[[gnu::always_inline]] inline bool IsNameChar(char c) { return kXmlNameChar[static_cast<unsigned char>(c)]; }
+// Attribute names are a letter or two; a byte loop beats a call to memcmp for them.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The attributes of a start tag read the fast way: only the two the reader looks at. Set by
+// the reading functions themselves, so the hot path never clears a whole struct.
+struct FastTag {
+  const std::string_view* r;
+  const std::string_view* t;
+  std::string_view r_value;
+  std::string_view t_value;
+  bool empty;  // written <c .../>
+};
+
+// Reads a start tag on from just past its name to just past its '>' or "/>", accepting only
+// what the tokenizer accepts with the same meaning: values with entities, and anything it would
+// refuse, are left to it.
+[[gnu::always_inline]] inline Fast ReadTagRest(const char*& at, const char* stop, FastTag& tag) {
+  tag.r = nullptr;
+  tag.t = nullptr;
+  tag.empty = false;
+  // Left uninitialised on purpose: only the first `count` are read, and clearing them per
+  // tag cost more than the whole rest of it.
+  const char* seen[kFastAttributes];
+  std::size_t seen_size[kFastAttributes];
+  std::size_t count = 0;
+  const char* p = at;
+  for (;;) {
+    const char* before = p;
+    p = SkipSpace(p, stop);
+    if (p >= stop) return Fast::NeedMore;
+    if (*p == '>') {
+      at = p + 1;
+      return Fast::Done;
+    }
+    if (*p == '/') {
+      if (p + 1 >= stop) return Fast::NeedMore;
+      if (p[1] != '>') return Fast::Unknown;
+      at = p + 2;
+      tag.empty = true;
+      return Fast::Done;
+    }
+    if (p == before || count == kFastAttributes || !IsNameStart(*p)) return Fast::Unknown;
+    const char* name = p;
+    ++p;
+    while (p < stop && IsNameChar(*p)) ++p;
+    const std::size_t name_size = static_cast<std::size_t>(p - name);
+    p = SkipSpace(p, stop);
+    if (p >= stop) return Fast::NeedMore;
+    if (*p != '=') return Fast::Unknown;
+    p = SkipSpace(p + 1, stop);
+    if (p >= stop) return Fast::NeedMore;
+    const char quote = *p;
+    if (quote != '"' && quote != '\'') return Fast::Unknown;
+    const char* value = ++p;
+    p = FindFirstOf(p, stop, quote, '<', '&');
+    if (p >= stop) return Fast::NeedMore;
+    if (*p != quote) return Fast::Unknown;
+    const std::string_view text(value, static_cast<std::size_t>(p - value));
+    ++p;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (SameName(std::string_view(seen[i], seen_size[i]), std::string_view(name, name_size))) return Fast::Unknown;
+    }
+    seen[count] = name;
+    seen_size[count] = name_size;
+    ++count;
+    if (name_size == 1 && name[0] == 'r') {
+      tag.r_value = text;
+      tag.r = &tag.r_value;
+    } else if (name_size == 1 && name[0] == 't') {
+      tag.t_value = text;
+      tag.t = &tag.t_value;
+    }
+  }
+}
+
+// `view` starts with '<' and the element name `name` followed by what may end a name there.
+[[gnu::always_inline]] inline bool StartsElement(std::string_view view, std::string_view name) {
+  if (view.size() < name.size() + 2 || view[0] != '<') return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (view[i + 1] != name[i]) return false;
+  }
+  const char after = view[name.size() + 1];
+  return IsSpace(after) || after == '>' || after == '/';
+}
+
+// A row's start tag: <row r="7" spans="1:7" ...> or <row .../>.
+Fast ReadFastRowStart(std::string_view view, FastTag& tag, std::size_t& bytes) {
+  constexpr std::string_view kRow = "row";
+  if (view.size() < kRow.size() + 2) return Fast::NeedMore;
+  if (!StartsElement(view, kRow)) return Fast::Unknown;
+  const char* p = view.data() + kRow.size() + 1;
+  const Fast result = ReadTagRest(p, view.data() + view.size(), tag);
+  bytes = static_cast<std::size_t>(p - view.data());
+  return result;
+}
+
+struct FastCell {
+  FastTag tag;
+  const std::string_view* value;
+  std::string_view value_text;
+  std::size_t bytes;
+};
+
+// The common cells, with any white space between their elements: <c .../>, <c ...></c> and
+// <c ...><v>text</v></c> where the text has no entity and no carriage return.
+[[gnu::always_inline]] inline Fast ReadFastCell(std::string_view view, FastCell& cell) {
+  cell.value = nullptr;
+  if (view.size() < 3) return Fast::NeedMore;
+  if (!StartsElement(view, "c")) return Fast::Unknown;
+  const char* begin = view.data();
+  const char* stop = begin + view.size();
+  const char* p = begin + 2;
+  if (const Fast result = ReadTagRest(p, stop, cell.tag); result != Fast::Done) return result;
+  if (!cell.tag.empty) {
+    constexpr std::size_t kTagBytes = 4;  // "</c>", and at least what "<v>" needs to be told apart
+    p = SkipSpace(p, stop);
+    if (stop - p < static_cast<std::ptrdiff_t>(kTagBytes)) return Fast::NeedMore;
+    if (p[0] == '<' && p[1] == 'v' && p[2] == '>') {
+      const char* text = p + 3;
+      p = text;
+      p = FindFirstOf(p, stop, '<', '&', '\r');
+      if (p >= stop) return Fast::NeedMore;
+      if (*p != '<') return Fast::Unknown;
+      cell.value_text = std::string_view(text, static_cast<std::size_t>(p - text));
+      cell.value = &cell.value_text;
+      if (stop - p < static_cast<std::ptrdiff_t>(kTagBytes)) return Fast::NeedMore;
+      if (p[1] != '/' || p[2] != 'v' || p[3] != '>') return Fast::Unknown;
+      p = SkipSpace(p + kTagBytes, stop);
+      if (stop - p < static_cast<std::ptrdiff_t>(kTagBytes)) return Fast::NeedMore;
+    }
+    if (p[0] != '<' || p[1] != '/' || p[2] != 'c') return Fast::Unknown;
+    p = SkipSpace(p + 3, stop);
+    if (p >= stop) return Fast::NeedMore;
+    if (*p != '>') return Fast::Unknown;
+    ++p;
+  }
+  cell.bytes = static_cast<std::size_t>(p - begin);
+  return Fast::Done;
+}
+
+// The end tag of the open element `name`, allowing white space before its '>'.
+Fast ReadFastEndTag(std::string_view view, std::string_view name, std::size_t& bytes) {
+  if (view.size() < name.size() + kEndTagMarks) return Fast::NeedMore;
+  if (view[0] != '<' || view[1] != '/') return Fast::Unknown;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (view[i + 2] != name[i]) return Fast::Unknown;
+  }
+  const char* stop = view.data() + view.size();
+  const char* p = SkipSpace(view.data() + 2 + name.size(), stop);
+  if (p >= stop) return Fast::NeedMore;
+  if (*p != '>') return Fast::Unknown;
+  bytes = static_cast<std::size_t>(p + 1 - view.data());
+  return Fast::Done;
+}
+
+// Whether one division of exact doubles is rounded once, as IEEE arithmetic in double width does.
+constexpr bool kExactDoubleDivision = std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0;
+// Integers up to 2^53 are exact doubles; so are the powers of ten up to 1e22.
+constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+constexpr std::size_t kMaxExactPowerOfTen = 22;
+// Digits that always fit the 64-bit mantissa being gathered (10^19 - 1 < 2^64).
+constexpr std::size_t kMaxGatheredDigits = 19;
+constexpr std::array<double, kMaxExactPowerOfTen + 1> kPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimals writers mostly save ("-123", "118817.07"), when the mantissa and the power
+// of ten are both exact doubles: one correctly rounded division then gives the same double as
+// std::from_chars, at a fraction of its cost. Anything else (exponents, long mantissas) is false.
+bool QuickNumber(std::string_view text, double& number) {
+  if constexpr (!kExactDoubleDivision) return false;
+  const char* p = text.data();
+  const char* stop = p + text.size();
+  const bool negative = p < stop && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  const char* whole = p;
+  while (p < stop && static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  const std::size_t whole_digits = static_cast<std::size_t>(p - whole);
+  if (whole_digits == 0) return false;
+  std::size_t fraction_digits = 0;
+  if (p < stop && *p == '.') {
+    const char* fraction = ++p;
+    while (p < stop && static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction_digits = static_cast<std::size_t>(p - fraction);
+    if (fraction_digits == 0) return false;
+  }
+  if (p != stop || whole_digits + fraction_digits > kMaxGatheredDigits || mantissa > kMaxExactMantissa ||
+      fraction_digits > kMaxExactPowerOfTen) {
+    return false;
+  }
+  const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+  number = negative ? -value : value;
+  return true;
+}
+
 // A text that lives in the row's own arena, placed into its CellView once the row is complete.
 struct ArenaText {
   std::size_t column;
@@ -95,26 +361,68 @@ class WorksheetReader {
     return ColumnName(column) + std::to_string(std::uint64_t{row} + 1);
   }
 
+  // Takes white space between elements: the tokenizer would hand it out as text the reader
+  // passes over.
+  void skip_space() {
+    for (;;) {
+      const std::string_view view = scanner_.buffered();
+      std::size_t n = 0;
+      while (n < view.size() && IsSpace(view[n])) ++n;
+      scanner_.consume(n);
+      if (n < view.size() || !scanner_.ensure(1)) return;
+    }
+  }
+
+  // Runs `read` over what is buffered, reading more while it is cut off short of the lookahead.
+  template <typename Read>
+  bool attempt(Read&& read) {
+    for (;;) {
+      const std::string_view view = scanner_.buffered();
+      const Fast result = read(view);
+      if (result == Fast::Done) return true;
+      if (result == Fast::Unknown || view.size() >= kFastLookahead || !scanner_.ensure(view.size() + 1)) return false;
+    }
+  }
+
   void read_sheet_data() {
     const std::size_t depth = scanner_.depth();
     for (;;) {
+      skip_space();
+      if (fast_row()) continue;
       const XmlScanner::Token token = scanner_.next();
       if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) return;
       if (token != XmlScanner::Token::StartElement) continue;
       if (scanner_.local_name() == "row") {
-        read_row();
+        const XmlAttribute* r = scanner_.attribute("r");
+        begin_row(r ? &r->value : nullptr);
+        read_row_cells();
       } else {
         scanner_.skip_element();
       }
     }
   }
 
-  void read_row() {
+  bool fast_row() {
+    FastTag tag;
+    std::size_t bytes = 0;
+    if (!attempt([&](std::string_view view) { return ReadFastRowStart(view, tag, bytes); })) return false;
+    begin_row(tag.r);
+    if (tag.empty) {
+      scanner_.consume(bytes);
+      finish_row();
+    } else {
+      scanner_.consume_start_tag(bytes, std::string_view("row").size());
+      read_row_cells();
+    }
+    return true;
+  }
+
+  void begin_row(const std::string_view* r) {
     std::uint64_t index = next_row_;
-    if (const XmlAttribute* r = scanner_.attribute("r")) {
-      const auto number = ParseRowNumber(r->value);
-      if (!number || *number == 0) scanner_.fail("bad row number '" + std::string(r->value) + "'");
-      if (*number > kSheetRows) scanner_.fail("row " + std::string(r->value) + " is beyond row 1048576");
+    if (r) {
+      const auto number = ParseRowNumber(*r);
+      if (!number || *number == 0) scanner_.fail("bad row number '" + std::string(*r) + "'");
+      if (*number > kSheetRows) scanner_.fail("row " + std::string(*r) + " is beyond row 1048576");
       index = *number - 1;
       if (index < next_row_) {
         fail_at("row " + std::to_string(index + 1), "the row comes after row " + std::to_string(next_row_));
@@ -124,7 +432,8 @@ class WorksheetReader {
     }
     for (std::uint64_t gap = next_row_; gap < index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
     row_ = static_cast<std::uint32_t>(index);
-    row_digits_ = std::to_string(index + 1);
+    const auto written = std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), index + 1);
+    row_digits_size_ = static_cast<std::size_t>(written.ptr - row_digits_.data());
 
     std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
     used_ = 0;
@@ -132,9 +441,15 @@ class WorksheetReader {
     next_column_ = 0;
     arena_.clear();
     arena_texts_.clear();
+  }
 
+  // The cells of the row just started, up to and including its end tag.
+  void read_row_cells() {
     const std::size_t depth = scanner_.depth();
     for (;;) {
+      skip_space();
+      if (fast_cell()) continue;
+      if (fast_row_end()) break;
       const XmlScanner::Token token = scanner_.next();
       if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
       if (token != XmlScanner::Token::StartElement) continue;
@@ -144,29 +459,56 @@ class WorksheetReader {
         scanner_.skip_element();
       }
     }
+    finish_row();
+  }
 
+  bool fast_row_end() {
+    std::size_t bytes = 0;
+    const std::string_view name = scanner_.open_name();
+    if (!attempt([&](std::string_view view) { return ReadFastEndTag(view, name, bytes); })) return false;
+    scanner_.consume_end_tag(bytes);
+    return true;
+  }
+
+  void finish_row() {
     for (const ArenaText& t : arena_texts_) cells_[t.column].text = std::string_view(arena_).substr(t.offset, t.length);
     on_row_(RowView{row_, std::span<const CellView>(cells_.data(), used_)});
     widest_ = std::max(widest_, width_);
-    next_row_ = index + 1;
+    next_row_ = std::uint64_t{row_} + 1;
   }
 
-  void read_cell() {
+  bool fast_cell() {
+    FastCell cell;
+    if (!attempt([&](std::string_view view) { return ReadFastCell(view, cell); })) return false;
+    CellType type = CellType::Number;
+    const std::uint32_t column = begin_cell(cell.tag.r, cell.tag.t, type);
+    if (cell.value && column < limit_) store(column, type, *cell.value);
+    scanner_.consume(cell.bytes);
+    return true;
+  }
+
+  // Places the cell just started, with its r and t attributes when it has them.
+  std::uint32_t begin_cell(const std::string_view* r, const std::string_view* t, CellType& type) {
     std::uint32_t column = next_column_;
-    if (const XmlAttribute* r = scanner_.attribute("r")) {
-      const auto quick = QuickColumn(r->value, row_digits_);
-      column = quick ? *quick : checked_column(r->value);
+    if (r) {
+      const auto quick = QuickColumn(*r, std::string_view(row_digits_.data(), row_digits_size_));
+      column = quick ? *quick : checked_column(*r);
     } else if (column >= kSheetColumns) {
       fail_at("row " + std::to_string(row_ + 1), "more than 16384 cells in the row");
     }
-    CellType type = CellType::Number;
-    if (const XmlAttribute* t = scanner_.attribute("t")) {
-      if (!ParseCellType(t->value, type)) {
-        fail_at("cell " + cell_name(row_, column), "unknown cell type '" + std::string(t->value) + "'");
-      }
+    if (t && !ParseCellType(*t, type)) {
+      fail_at("cell " + cell_name(row_, column), "unknown cell type '" + std::string(*t) + "'");
     }
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
+    return column;
+  }
+
+  void read_cell() {
+    const XmlAttribute* r = scanner_.attribute("r");
+    const XmlAttribute* t = scanner_.attribute("t");
+    CellType type = CellType::Number;
+    const std::uint32_t column = begin_cell(r ? &r->value : nullptr, t ? &t->value : nullptr, type);
 
     const bool kept = column < limit_;
     const std::size_t depth = scanner_.depth();
@@ -257,6 +599,7 @@ class WorksheetReader {
     std::string_view digits = text;
     if (digits.front() == '+') digits.remove_prefix(1);
     double number = 0;
+    if (QuickNumber(digits, number)) return number;
     const bool starts_well = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits.front())) ||
                                                  digits.front() == '-' || digits.front() == '.');
     const auto [end, error] =
@@ -277,7 +620,9 @@ class WorksheetReader {
   std::size_t widest_ = 0;
   std::uint64_t next_row_ = 0;
   std::uint32_t row_ = 0;
-  std::string row_digits_;
+  // The row's number as written in its cells' references; seven digits reach row 1048576.
+  std::array<char, 8> row_digits_{};
+  std::size_t row_digits_size_ = 0;
   std::uint32_t next_column_ = 0;
   std::string inline_;
   std::string arena_;

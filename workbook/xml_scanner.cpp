@@ -18,20 +18,8 @@ constexpr std::size_t kMaxEntityBytes = 12;
 // Largest code point XML allows.
 constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
 
-constexpr std::array<bool, 256> MakeNameTable(bool start) {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-    const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-    table[static_cast<std::size_t>(c)] = letter || (!start && other);
-  }
-  return table;
-}
-constexpr std::array<bool, 256> kNameStart = MakeNameTable(true);
-constexpr std::array<bool, 256> kNameChar = MakeNameTable(false);
-
-bool IsNameStart(char c) { return kNameStart[static_cast<unsigned char>(c)]; }
-bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
+bool IsNameStart(char c) { return kXmlNameStart[static_cast<unsigned char>(c)]; }
+bool IsNameChar(char c) { return kXmlNameChar[static_cast<unsigned char>(c)]; }
 // Names are short; a byte loop beats a call to memcmp for them.
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -195,6 +183,35 @@ XmlScanner::Token XmlScanner::next() {
       return token;
     }
   }
+}
+
+bool XmlScanner::ensure(std::size_t n) {
+  if (pending_end_ || !started_ || n > kMaxXmlTokenBytes) return false;
+  while (end_ - pos_ < n) {
+    if (!refill()) return false;
+  }
+  return true;
+}
+
+void XmlScanner::consume_start_tag(std::size_t n, std::size_t name_bytes) {
+  if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
+  if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
+  root_seen_ = true;
+  name_ = std::string_view(buffer_.get() + pos_ + 1, name_bytes);
+  local_name_ = LocalPart(name_, name_.find(':'));
+  attributes_.clear();
+  open_names_.append(name_);
+  open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
+  pos_ += n;
+}
+
+void XmlScanner::consume_end_tag(std::size_t n) {
+  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+  name_ = std::string_view(buffer_.get() + pos_ + 2, open_names_.size() - begin);
+  local_name_ = LocalPart(name_, name_.find(':'));
+  open_names_.resize(begin);
+  open_ends_.pop_back();
+  pos_ += n;
 }
 
 XmlScanner::Token XmlScanner::finish() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,20 @@ inline constexpr std::size_t kMaxXmlTokenBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxXmlDepth = 256;
 // The root elements real writers save carry a few dozen namespace declarations at most.
 inline constexpr std::size_t kMaxXmlAttributes = 256;
+
+constexpr std::array<bool, 256> MakeXmlNameTable(bool start) {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+    table[static_cast<std::size_t>(c)] = letter || (!start && other);
+  }
+  return table;
+}
+// The bytes a name may start with, and go on with, as this tokenizer reads names (any byte of a
+// multi-byte UTF-8 character counts as a letter).
+inline constexpr std::array<bool, 256> kXmlNameStart = MakeXmlNameTable(true);
+inline constexpr std::array<bool, 256> kXmlNameChar = MakeXmlNameTable(false);
 
 struct XmlAttribute {
   std::string_view name;   // as written, with any prefix
@@ -59,6 +74,32 @@ class XmlScanner {
   // Reads the text of the element just started up to and including its end tag (elements inside
   // it are skipped). Valid until the next call; the common <v>123</v> costs no copy.
   std::string_view element_text();
+
+  // Direct access for a reader's fast path over shapes it knows, between tokens. buffered() is
+  // what is read and not yet taken (nothing while an empty element's end is still to come, or
+  // before the first token). The caller takes bytes only as whole elements, ignorable white
+  // space between elements, or a start or end tag it checked as the tokenizer would, so the open
+  // elements stay as they were; anything else it leaves to next(). Views stay valid until the
+  // next call to ensure() or next().
+  std::string_view buffered() const {
+    if (pending_end_ || !started_) return {};
+    return std::string_view(buffer_.get() + pos_, end_ - pos_);
+  }
+  // Reads on until `n` bytes are buffered; false when the part ends first or `n` is past the
+  // longest token.
+  bool ensure(std::size_t n);
+  // Takes `n` bytes of whole elements or white space.
+  void consume(std::size_t n) { pos_ += n; }
+  // Takes a start tag of `n` bytes whose name, `name_bytes` long, follows its '<'; the element
+  // is then open as if next() had read it (and its attributes are not kept).
+  void consume_start_tag(std::size_t n, std::size_t name_bytes);
+  // The innermost open element's name, as written.
+  std::string_view open_name() const {
+    const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+    return std::string_view(open_names_).substr(begin);
+  }
+  // Takes the end tag, `n` bytes, of the innermost open element, checked by the caller.
+  void consume_end_tag(std::size_t n);
 
   [[noreturn]] void fail(const std::string& problem) const;
   const std::filesystem::path& file() const { return file_; }
