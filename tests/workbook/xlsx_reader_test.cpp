@@ -4,13 +4,18 @@
 #include "tests/workbook/xlsx_case_name.h"
 #include <xlsxwriter.h>
 
+#include <array>
+#include <charconv>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/test_support.h"
 #include "tests/workbook/xlsx_test_package.h"
+#include "workbook/file_error.h"
+#include "workbook/worksheet_scan.h"
 #include "workbook/xlsx_reader.h"
 
 namespace parvane {
@@ -126,6 +131,141 @@ TEST(xlsx_sheet_edges, LastLegalCellGivesTheFullExtentWithoutWideRows) {
   EXPECT_TRUE(extent.row_count == 1048576 && extent.column_count == 16384)
       << "extent " << extent.row_count << " x " << extent.column_count;
 }
+
+// The reader takes common rows and cells straight from the buffer and leaves the rest to the
+// tokenizer. Each case is read three ways that must agree: as written (the fast way where it
+// applies), with every element prefixed (x:row, x:c, ... always take the tokenizer), and as
+// written through a source of one byte per read (every cell cut at the buffer's end).
+class OneByteSource final : public ByteSource {
+ public:
+  explicit OneByteSource(std::string_view bytes) : rest_(bytes) {}
+  std::size_t read(char* out, std::size_t capacity) override {
+    if (rest_.empty() || capacity == 0) return 0;
+    out[0] = rest_.front();
+    rest_.remove_prefix(1);
+    return 1;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// The rows (numbers written shortest-exact, so any difference in the double shows), the
+// extent, or the error's place and problem, as one text.
+std::string ScanOutcome(ByteSource& source) {
+  SharedStrings strings;
+  strings.push_back("s0");
+  strings.push_back("s1");
+  std::string out;
+  try {
+    const SheetExtent extent = ScanWorksheet(
+        source, strings, 7,
+        [&](const RowView& row) {
+          out += std::to_string(row.index) + ":";
+          for (const CellView& cell : row.cells) {
+            if (cell.is_number) {
+              std::array<char, 32> text{};
+              const auto written = std::to_chars(text.data(), text.data() + text.size(), cell.number);
+              out += " " + std::string(text.data(), written.ptr);
+            } else {
+              out += " '" + std::string(cell.text) + "'";
+            }
+          }
+          out += "\n";
+        },
+        "case.xlsx", "xl/worksheets/sheet1.xml");
+    out += "extent " + std::to_string(extent.row_count) + "x" + std::to_string(extent.column_count);
+  } catch (const FileError& e) {
+    out += "error " + e.place() + ": " + e.problem();
+  }
+  return out;
+}
+
+std::string Worksheet(const std::string& rows_xml) {
+  return "<worksheet><sheetData>" + rows_xml + "</sheetData></worksheet>";
+}
+
+struct FastPathCase {
+  const char* what;
+  const char* rows_xml;  // the inside of <sheetData>
+  const char* outcome;   // as ScanOutcome writes it
+};
+
+class xlsx_fast_path : public ::testing::TestWithParam<FastPathCase> {};
+
+TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
+  const FastPathCase& c = GetParam();
+  const std::string xml = Worksheet(c.rows_xml);
+  const std::regex element_name(R"(<(/?)(row|c|v|is|t|f)([\s>/]))");
+  const std::string prefixed_xml = std::regex_replace(xml, element_name, "<$1x:$2$3");
+  MemorySource whole(xml);
+  MemorySource prefixed(prefixed_xml);
+  OneByteSource trickle(xml);
+  const std::string fast = ScanOutcome(whole);
+  const std::string general = std::regex_replace(ScanOutcome(prefixed), std::regex("x:"), "");
+  const std::string split = ScanOutcome(trickle);
+  EXPECT_EQ(fast, c.outcome) << c.what << ": read as written";
+  EXPECT_EQ(general, c.outcome) << c.what << ": read with prefixed elements (the tokenizer's way)";
+  EXPECT_EQ(split, c.outcome) << c.what << ": read one byte at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xlsx_fast_path, ::testing::Values(
+    FastPathCase{"attributes in other orders",
+                 R"(<row spans="1:3" r="1" ht="15"><c t="s" s="3" r="A1"><v>1</v></c><c s="2" r="B1"><v>2.5</v></c>)"
+                 R"(<c t="n" r="C1"><v>3</v></c></row>)",
+                 "0: 's1' 2.5 3\nextent 1x3"},
+    FastPathCase{"white space inside and between tags, both quotes",
+                 "\n <row  r = \"1\"\n>\n  <c\tr='A1'  t = \"s\" >\n   <v>0</v >\n  </c >\n  <c r=\"B1\"\n/>\n"
+                 "  <c r=\"C1\" ></c>\r\n </row >\n",
+                 "0: 's0'\nextent 1x3"},
+    FastPathCase{"numbers: 21 digits, exponents, beyond 2^53, leading zeros and signs",
+                 R"(<row r="1"><c r="A1"><v>118817.070000000006985</v></c><c r="B1"><v>-0.5</v></c>)"
+                 R"(<c r="C1"><v>1.5E-2</v></c><c r="D1"><v>007</v></c><c r="E1"><v>9007199254740993</v></c>)"
+                 R"(<c r="F1"><v>0.1000000000000000055511151231257827</v></c><c r="G1"><v>+4.25</v></c></row>)",
+                 "0: 118817.07 -0.5 0.015 7 9007199254740992 0.1 4.25\nextent 1x7"},
+    FastPathCase{"the simple types: str, b, e, d, inlineStr with a value, and values with spaces",
+                 R"(<row r="1"><c r="A1" t="str"><v> Hi </v></c><c r="B1" t="b"><v>1</v></c><c r="C1" t="b"><v>false</v></c>)"
+                 R"(<c r="D1" t="e"><v>#N/A</v></c><c r="E1" t="d"><v>2024-01-31</v></c><c r="F1" t="inlineStr"><v>raw</v></c>)"
+                 R"(<c r="G1" t="s"><v> 1 </v></c></row>)",
+                 "0: ' Hi ' 1 0 '#N/A' '2024-01-31' 'raw' 's1'\nextent 1x7"},
+    FastPathCase{"what the fast way leaves to the tokenizer: entities, carriage returns, formulas, comments, CDATA",
+                 R"(<row r="1"><c r="A1" t="str"><v>a&amp;b</v></c><c r="B1" t="str"><v>x)" "\r\n" R"(y</v></c>)"
+                 R"(<c r="C1"><f>1+1</f><v>2</v></c><c r="D1"><!-- note --><v>4</v></c><c r="E1"><v><![CDATA[5]]></v></c>)"
+                 R"(<c r="F&#x31;"><v>6</v></c><c r="G1" t="inlineStr"><is><t>in</t></is></c></row>)",
+                 "0: 'a&b' 'x\ny' 2 4 5 6 'in'\nextent 1x7"},
+    FastPathCase{"rows and cells without references, empty rows, gaps",
+                 R"(<row><c><v>1</v></c><c/><c><v>3</v></c></row><row r="3"/><row><c r="B4"><v>4</v></c></row>)",
+                 "0: 1 '' 3\n1:\n2:\n3: '' 4\nextent 4x3"},
+    FastPathCase{"a duplicate attribute in a fast-looking cell",
+                 R"(<row r="1"><c r="A1" r="B1"><v>1</v></c></row>)",
+                 "error xl/worksheets/sheet1.xml: malformed XML: duplicate attribute r"},
+    FastPathCase{"attributes not parted by white space",
+                 R"(<row r="1"><c r="A1"t="s"><v>1</v></c></row>)",
+                 "error xl/worksheets/sheet1.xml: malformed XML: bad attribute in <c>"},
+    FastPathCase{"a value closed by the wrong end tag",
+                 R"(<row r="1"><c r="A1"><v>1</c></v></row>)",
+                 "error xl/worksheets/sheet1.xml: malformed XML: end tag </c> does not match <v>"},
+    FastPathCase{"a cell cut off at the end of the part",
+                 R"(<row r="1"><c r="A1"><v>1</v></c)",
+                 "error xl/worksheets/sheet1.xml: malformed XML: bad end tag </c>"},
+    FastPathCase{"a bad number after good rows",
+                 R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c><c r="B2"><v>1,5</v></c></row>)",
+                 "0: 1\nerror xl/worksheets/sheet1.xml, cell B2: bad number '1,5'"},
+    FastPathCase{"a shared string past the table",
+                 R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)",
+                 "error xl/worksheets/sheet1.xml, cell A1: shared-string index 2 is out of range (the table has 2)"},
+    FastPathCase{"an unknown cell type",
+                 R"(<row r="1"><c r="A1" t="x"><v>1</v></c></row>)",
+                 "error xl/worksheets/sheet1.xml, cell A1: unknown cell type 'x'"},
+    FastPathCase{"a cell outside its row",
+                 R"(<row r="2"><c r="A1"><v>1</v></c></row>)",
+                 "0:\nerror xl/worksheets/sheet1.xml, row 2: cell A1 is outside its row"},
+    FastPathCase{"a row number of zero",
+                 R"(<row r="0"><c r="A1"><v>1</v></c></row>)",
+                 "error xl/worksheets/sheet1.xml: bad row number '0'"},
+    FastPathCase{"a row end that does not match",
+                 R"(<row r="1"><c r="A1"><v>1</v></c></rows>)",
+                 "error xl/worksheets/sheet1.xml: malformed XML: end tag </rows> does not match <row>"}), testing::NamedByWhat{});
 
 // Packages laid out other than the usual way.
 struct PackageCase {

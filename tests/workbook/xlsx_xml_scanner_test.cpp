@@ -134,6 +134,65 @@ TEST(xlsx_scanner_bounds, HoldsATextLongerThanItsReadBuffer) {
   EXPECT_EQ(scanner.text().size(), long_text.size()) << "a text longer than one read came cut";
 }
 
+// A reader's fast path takes tags straight from buffered(); the tokenizer must go on from there
+// as if it had read them itself: the same open elements, the same checks of the end tags.
+struct DirectCase {
+  const char* what;
+  const char* xml;       // starts with a root, then "<b k='v'>" taken directly
+  const char* after;     // the tokens next() reads after it, or the error it gives
+};
+
+class xlsx_scanner_direct : public ::testing::TestWithParam<DirectCase> {};
+
+// Reads the root with next(), ensures and takes "<b k='v'>" directly, then the rest with next().
+std::string AfterDirectStart(ByteSource& source) {
+  constexpr std::string_view kTag = "<b k='v'>";
+  XmlScanner scanner(source, "test.xlsx", "part.xml");
+  try {
+    if (scanner.next() != XmlScanner::Token::StartElement) return "no root";
+    if (!scanner.ensure(kTag.size())) return "ensure failed";
+    if (!scanner.buffered().starts_with(kTag)) return "buffered() does not start with the tag";
+    scanner.consume_start_tag(kTag.size(), 1);
+    if (scanner.depth() != 2 || scanner.open_name() != "b") return "the direct start tag left the depth or name wrong";
+    std::string out;
+    for (;;) {
+      const XmlScanner::Token token = scanner.next();
+      if (token == XmlScanner::Token::End) return out;
+      if (token == XmlScanner::Token::EndElement) out += "</" + std::string(scanner.name()) + ">";
+      if (token == XmlScanner::Token::StartElement) out += "<" + std::string(scanner.name()) + ">";
+      if (token == XmlScanner::Token::Text) out += "\"" + std::string(scanner.text()) + "\"";
+    }
+  } catch (const FileError& e) {
+    return e.problem();
+  }
+}
+
+TEST_P(xlsx_scanner_direct, GoesOnAsIfItHadReadTheTag) {
+  const DirectCase& c = GetParam();
+  MemorySource whole(c.xml);
+  EXPECT_EQ(AfterDirectStart(whole), c.after) << c.what << ", read from memory";
+  TrickleSource trickle(c.xml);
+  EXPECT_EQ(AfterDirectStart(trickle), c.after) << c.what << ", read one byte at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xlsx_scanner_direct, ::testing::Values(
+    DirectCase{"its end tag closes it", "<a><b k='v'>t</b></a>", "\"t\"</b></a>"},
+    DirectCase{"a wrong end tag is named against it", "<a><b k='v'></c></a>",
+               "malformed XML: end tag </c> does not match <b>"},
+    DirectCase{"the part may not end inside it", "<a><b k='v'>", "malformed XML: the part ends inside <b>"}),
+    testing::NamedByWhat{});
+
+TEST(xlsx_scanner_direct_edges, EnsureStopsAtTheEndAndWhileAnEndIsPending) {
+  MemorySource source("<a/>");
+  XmlScanner scanner(source, "test.xlsx", "part.xml");
+  EXPECT_FALSE(scanner.ensure(1)) << "ensure() before the first token should not claim bytes";
+  ASSERT_EQ(scanner.next(), XmlScanner::Token::StartElement);
+  EXPECT_TRUE(scanner.buffered().empty()) << "bytes handed out while the end of <a/> is pending";
+  EXPECT_FALSE(scanner.ensure(1)) << "ensure() claimed bytes while the end of <a/> is pending";
+  ASSERT_EQ(scanner.next(), XmlScanner::Token::EndElement);
+  EXPECT_FALSE(scanner.ensure(1)) << "ensure() claimed bytes past the end of the part";
+}
+
 struct EscapeCase {
   const char* text;
   const char* expected;
