@@ -9,6 +9,10 @@ if(PARVANE_SANITIZE)
   set(parvane_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${parvane_sanitizers})
   add_link_options(${parvane_sanitizers})
+  # g++ 12 warns wrongly about code the sanitizers instrumented (in Qt's headers too); the normal
+  # build still treats these warnings as errors.
+  target_compile_options(parvane_flags INTERFACE -Wno-error=array-bounds -Wno-error=maybe-uninitialized
+    -Wno-error=stringop-overflow)
 endif()
 if(PARVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -160,12 +160,15 @@ void CheckClaimedCells(std::span<const std::uint8_t> stream, const std::filesyst
     records.push_back(RecordAt{at, Le16(stream, at), stream.subspan(data, length)});
     at = data + length;
   }
-  // claims[i]: the cells claimed by the first DIMENSION record from record i to its substream's EOF.
+  // From record i to its substream's EOF: the cells the first DIMENSION record claims, and how
+  // many DIMENSION records there are.
   std::vector<std::uint64_t> claims(records.size() + 1, 0);
+  std::vector<std::size_t> dimensions(records.size() + 1, 0);
   for (std::size_t i = records.size(); i-- > 0;) {
-    claims[i] = records[i].id == biff8::kEofId          ? 0
-                : records[i].id == biff8::kDimensionsId ? ClaimedCells(records[i].data)
-                                                        : claims[i + 1];
+    const bool eof = records[i].id == biff8::kEofId;
+    const bool dimension = records[i].id == biff8::kDimensionsId;
+    claims[i] = eof ? 0 : dimension ? ClaimedCells(records[i].data) : claims[i + 1];
+    dimensions[i] = eof ? 0 : dimensions[i + 1] + (dimension ? 1 : 0);
   }
   std::uint64_t cells = 0;
   for (const RecordAt& record : records) {
@@ -175,7 +178,10 @@ void CheckClaimedCells(std::span<const std::uint8_t> stream, const std::filesyst
     const auto sheet = std::lower_bound(records.begin(), records.end(), position,
                                         [](const RecordAt& r, std::uint32_t at) { return r.offset < at; });
     if (sheet == records.end() || sheet->offset != position) throw ReadError(path, "BOUNDSHEET record", "corrupt workbook");
-    cells += claims[static_cast<std::size_t>(sheet - records.begin())];
+    const auto index = static_cast<std::size_t>(sheet - records.begin());
+    // FreeXL sizes its cells by one DIMENSION record and checks them against another.
+    if (dimensions[index] > 1) throw ReadError(path, "DIMENSION record", "a sheet has more than one DIMENSION record");
+    cells += claims[index];
     if (cells > kMaxDimensionCells) {
       throw ReadError(path, "DIMENSION record",
                       "the sheets claim more cells than this reader handles (at most " +

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +148,28 @@ std::vector<std::uint8_t> WorkbookWithSharedString(const std::u16string& text) {
   return CompoundFileBytes("Workbook", stream);
 }
 
+// A one-sheet workbook whose sheet holds these DIMENSION records (first row, row end, first
+// column, column end), then a cell inside the first.
+std::vector<std::uint8_t> WorkbookWithDimensions(const std::vector<std::array<std::uint32_t, 4>>& dimensions) {
+  biff8::Stream stream;
+  biff8::AppendBof(stream, biff8::Substream::kGlobals);
+  biff8::AppendStandardGlobals(stream);
+  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
+  biff8::AppendEof(stream);
+  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
+  for (const auto& [first_row, row_end, first_column, column_end] : dimensions) {
+    biff8::AppendDimensions(stream, first_row, row_end, static_cast<std::uint16_t>(first_column),
+                            static_cast<std::uint16_t>(column_end));
+  }
+  biff8::AppendNumber(stream, 1, 1, 2.5);
+  biff8::AppendWindow2(stream, true);
+  biff8::AppendEof(stream);
+  // Short streams go to the compound file's mini stream, where FreeXL does not look.
+  stream.resize(std::max<std::size_t>(stream.size(), 4096));
+  return CompoundFileBytes("Workbook", stream);
+}
+
 // A written workbook whose directory entries claim names of 65,535 bytes in their 64-byte field.
 std::string DirectoryNameLongerThanItsField() {
   std::string bytes = AsString(SampleWorkbook(false));
@@ -218,6 +242,10 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
          return AsString(writer.Bytes());
        },
        "the sheets claim more cells than this reader handles (at most 16777216)"},
+      // FreeXL sizes its cells by the first and reads past them by the second (found by fuzz_xls).
+      {"a sheet with two DIMENSION records",
+       [] { return AsString(WorkbookWithDimensions({{0, 10, 0, 2}, {65541, 0x99980F00, 0x9999, 0x9999}})); },
+       "a sheet has more than one DIMENSION record"},
   };
   for (const BadInputCase& c : cases) {
     TempDir folder;
