@@ -42,6 +42,10 @@ std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
+std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return Le16(bytes, at) | static_cast<std::uint32_t>(Le16(bytes, at + 2)) << 16;
+}
+
 // The data of the globals' SST record and of the CONTINUE records after it, in order.
 std::vector<std::span<const std::uint8_t>> SstRecords(std::span<const std::uint8_t> stream) {
   std::vector<std::span<const std::uint8_t>> records;
@@ -63,64 +67,63 @@ std::vector<std::span<const std::uint8_t>> SstRecords(std::span<const std::uint8
   return records;
 }
 
-// Refuses a workbook whose shared-string table holds a text FreeXL would read past its record.
+// Refuses a shared-string table FreeXL would read past: a text over three or more records, or
+// one that runs on past the table's last record (FreeXL copies as many characters as the count
+// says, found by fuzz_xls).
 void CheckSharedStringTexts(std::span<const std::uint8_t> stream, const std::filesystem::path& path) {
   const auto records = SstRecords(stream);
-  if (records.empty() || records[0].size() < kSstHeaderBytes) return;
+  if (records.empty()) return;
+  const auto cut_off = [&] { return ReadError(path, "SST record", "the shared-string table is cut off"); };
+  if (records[0].size() < kSstHeaderBytes) throw cut_off();
   const std::uint32_t unique = Le16(records[0], 4) | static_cast<std::uint32_t>(Le16(records[0], 6)) << 16;
   std::size_t record = 0;
   std::size_t at = kSstHeaderBytes;
-  // Skips `bytes` of data that goes on across records without option flags; false past the end.
+  // Moves to the next record when this one is used up; false when there is none.
+  const auto next_record_if_used_up = [&] {
+    while (at == records[record].size()) {
+      if (++record == records.size()) return false;
+      at = 0;
+    }
+    return true;
+  };
+  // Data that goes on across records without option flags: rich-text runs, phonetic block.
   const auto skip = [&](std::size_t bytes) {
     while (bytes > 0) {
-      if (at == records[record].size()) {
-        if (++record == records.size()) return false;
-        at = 0;
-      }
+      if (!next_record_if_used_up()) throw cut_off();
       const std::size_t step = std::min(bytes, records[record].size() - at);
       at += step;
       bytes -= step;
     }
-    return true;
   };
   for (std::uint32_t i = 0; i < unique; ++i) {
-    if (at == records[record].size()) {
-      if (++record == records.size()) return;
-      at = 0;
-    }
-    // A header split across records is malformed in a way FreeXL refuses on its own.
-    if (at + 3 > records[record].size()) return;
-    std::size_t characters = Le16(records[record], at);
-    std::uint8_t flags = records[record][at + 2];
+    if (!next_record_if_used_up()) throw cut_off();
+    const auto here = records[record];
+    if (at + 3 > here.size()) throw cut_off();
+    std::size_t characters = Le16(here, at);
+    std::uint8_t flags = here[at + 2];
     at += 3;
-    std::size_t runs = 0;
-    std::size_t phonetic = 0;
-    if (flags & kRichTextFlag) {
-      if (at + 2 > records[record].size()) return;
-      runs = Le16(records[record], at);
-      at += 2;
-    }
-    if (flags & kPhoneticFlag) {
-      if (at + 4 > records[record].size()) return;
-      phonetic = Le16(records[record], at) | static_cast<std::size_t>(Le16(records[record], at + 2)) << 16;
-      at += 4;
-    }
+    const std::size_t extra = (flags & kRichTextFlag ? 2 : 0) + (flags & kPhoneticFlag ? 4 : 0);
+    if (at + extra > here.size()) throw cut_off();
+    const std::size_t runs = flags & kRichTextFlag ? Le16(here, at) : 0;
+    const std::size_t phonetic =
+        flags & kPhoneticFlag ? Le32(here, at + (flags & kRichTextFlag ? 2 : 0)) : 0;
+    at += extra;
     std::size_t touched = 1;
     while (characters > 0) {
       const std::size_t unit = flags & kHighByteFlag ? 2 : 1;
-      const std::size_t here = std::min(characters, (records[record].size() - at) / unit);
-      at += here * unit;
-      characters -= here;
+      const std::size_t taken = std::min(characters, (records[record].size() - at) / unit);
+      at += taken * unit;
+      characters -= taken;
       if (characters == 0) break;
       // The characters go on in the next CONTINUE record, after its own option flags.
-      if (++record == records.size() || records[record].empty()) return;
+      if (++record == records.size() || records[record].empty()) throw cut_off();
       if (++touched > kMaxRecordsPerSstText) {
         throw ReadError(path, "SST record", "a text in the shared-string table is longer than this reader handles");
       }
       flags = records[record][0];
       at = 1;
     }
-    if (!skip(runs * kRichRunBytes + phonetic)) return;
+    skip(runs * kRichRunBytes + phonetic);
   }
 }
 
@@ -131,10 +134,6 @@ void CheckSharedStringTexts(std::span<const std::uint8_t> stream, const std::fil
 constexpr std::uint64_t kMaxDimensionCells = 65536ULL * 256;
 constexpr std::size_t kBiff8DimensionsBytes = 14;
 constexpr std::size_t kBiff5DimensionsBytes = 10;
-
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return Le16(bytes, at) | static_cast<std::uint32_t>(Le16(bytes, at + 2)) << 16;
-}
 
 struct RecordAt {
   std::size_t offset;

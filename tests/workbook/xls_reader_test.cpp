@@ -148,6 +148,32 @@ std::vector<std::uint8_t> WorkbookWithSharedString(const std::u16string& text) {
   return CompoundFileBytes("Workbook", stream);
 }
 
+// The same with the SST record's last `cut` bytes left out, so its last text claims more
+// characters than the table holds.
+std::vector<std::uint8_t> WorkbookWithCutSharedString(std::size_t cut) {
+  biff8::Stream stream;
+  biff8::AppendBof(stream, biff8::Substream::kGlobals);
+  biff8::AppendStandardGlobals(stream);
+  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
+  const std::size_t sst_at = stream.size();
+  const std::vector<std::u16string> strings = {u"year", u"abcdef"};
+  biff8::AppendSst(stream, strings, 2);
+  const std::size_t length = stream[sst_at + 2] | stream[sst_at + 3] << 8;
+  stream[sst_at + 2] = static_cast<std::uint8_t>(length - cut);
+  stream[sst_at + 3] = static_cast<std::uint8_t>((length - cut) >> 8);
+  const auto sst_end = static_cast<std::ptrdiff_t>(sst_at + biff8::kRecordHeaderSize + length);
+  stream.erase(stream.begin() + sst_end - static_cast<std::ptrdiff_t>(cut), stream.begin() + sst_end);
+  biff8::AppendEof(stream);
+  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
+  biff8::AppendDimensions(stream, 0, 1, 0, 1);
+  biff8::AppendLabelSst(stream, 0, 0, 1);
+  biff8::AppendWindow2(stream, true);
+  biff8::AppendEof(stream);
+  stream.resize(std::max<std::size_t>(stream.size(), 4096));
+  return CompoundFileBytes("Workbook", stream);
+}
+
 // A one-sheet workbook whose sheet holds these DIMENSION records (first row, row end, first
 // column, column end), then a cell inside the first.
 std::vector<std::uint8_t> WorkbookWithDimensions(const std::vector<std::array<std::uint32_t, 4>>& dimensions) {
@@ -242,6 +268,11 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
          return AsString(writer.Bytes());
        },
        "the sheets claim more cells than this reader handles (at most 16777216)"},
+      // FreeXL copies as many characters as the text's count says (found by fuzz_xls).
+      {"an SST text running past the table's end", [] { return AsString(WorkbookWithCutSharedString(3)); },
+       "the shared-string table is cut off"},
+      {"an SST text header cut off", [] { return AsString(WorkbookWithCutSharedString(8)); },
+       "the shared-string table is cut off"},
       // FreeXL sizes its cells by the first and reads past them by the second (found by fuzz_xls).
       {"a sheet with two DIMENSION records",
        [] { return AsString(WorkbookWithDimensions({{0, 10, 0, 2}, {65541, 0x99980F00, 0x9999, 0x9999}})); },
