@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -189,6 +190,18 @@ void CheckClaimedCells(std::span<const std::uint8_t> stream, const std::filesyst
   }
 }
 
+bool SameBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> held(bytes.size());
+  file.read(held.data(), static_cast<std::streamsize>(held.size()));
+  return file.gcount() == static_cast<std::streamsize>(held.size()) &&
+         std::equal(held.begin(), held.end(), bytes.begin(), [](char a, std::uint8_t b) {
+           return static_cast<std::uint8_t>(a) == b;
+         });
+}
+
 struct FreeXlCloser {
   void operator()(const void* handle) const { freexl_close(handle); }
 };
@@ -299,11 +312,17 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path) {
   CheckClaimedCells(stream->bytes, path);
   const void* raw = nullptr;
   int opened = FREEXL_OK;
-  try {
-    const MemoryFile copy(CompoundFileBytes(stream->name, stream->bytes));
-    opened = freexl_open(copy.path().c_str(), &raw);
-  } catch (const std::system_error& failure) {
-    throw ReadError(path, "", std::string("cannot make a working copy: ") + failure.what());
+  const std::vector<std::uint8_t> rebuilt = CompoundFileBytes(stream->name, stream->bytes);
+  if (SameBytes(path, rebuilt)) {
+    // Already the compound file that would be made (this program's own workbooks): no copy.
+    opened = freexl_open(path.c_str(), &raw);
+  } else {
+    try {
+      const MemoryFile copy(rebuilt);
+      opened = freexl_open(copy.path().c_str(), &raw);
+    } catch (const std::system_error& failure) {
+      throw ReadError(path, "", std::string("cannot make a working copy: ") + failure.what());
+    }
   }
   // FreeXL wants its handle closed even when opening failed.
   FreeXlHandle handle(raw);

@@ -219,6 +219,17 @@ struct BadInputCase {
   const char* problem;
 };
 
+// FreeXL reads a copy rebuilt around the workbook stream when the container is not this
+// program's own: here one sector of zeros more at the end.
+TEST(xls_reader, ReadsTheCellsOfAnotherWritersCompoundFile) {
+  TempDir folder;
+  WriteFile(folder / "ours.xls", AsString(SampleWorkbook(false)));
+  WriteFile(folder / "other.xls", AsString(SampleWorkbook(false)) + std::string(512, '\0'));
+  const auto ours = OpenXlsWorkbook(folder / "ours.xls");
+  const auto other = OpenXlsWorkbook(folder / "other.xls");
+  EXPECT_EQ(Scan(*other, 0, 256).rows, Scan(*ours, 0, 256).rows) << "the rebuilt copy read other cells";
+}
+
 TEST(xls_reader, TextsOverTwoSstRecordsStillRead) {
   const std::u16string text(6000, u'\u0436');
   TempDir folder;
