@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 import xlrd
 
@@ -87,6 +88,18 @@ class Program:
             if self.process.poll() is not None:
                 raise Failure(f"the program exited with status {self.process.returncode}; stderr: {self.errors}")
             raise Failure(f"the program printed no further trace line within {timeout} s")
+
+    def quit_by_closing(self, display, window, timeout=60):
+        """Closes the search window as a user does and expects a clean exit: status 0, and under
+        the sanitizer build no leak report at exit."""
+        display.close(window)
+        try:
+            status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not quit within {timeout} s of its window being closed")
+        time.sleep(0.2)  # the stderr reader takes the last lines
+        if status != 0:
+            raise Failure(f"the program quit with status {status} once its window was closed; stderr: {self.errors}")
 
     def stop(self):
         stop(self.process)
@@ -231,6 +244,7 @@ def main():
                 if program.process.poll() is not None:
                     raise Failure(f"the program exited (status {program.process.returncode}) while it should be open")
                 check_no_problem_reported(program)
+                program.quit_by_closing(display, main_window)
             except Failure:
                 # What the search window showed is often the quickest way to see what went wrong.
                 try:

@@ -2,6 +2,7 @@
 """A private X display for the end-to-end tests and the few things a user does on it: find a
 window by title, type, press keys, and take a picture of a window."""
 
+import ctypes
 import os
 import shutil
 import struct
@@ -111,6 +112,42 @@ class Display:
     def key(self, *keys):
         for key in keys:
             self.run(need("xdotool"), "key", key)
+
+    def close(self, window):
+        """Asks the window to close as a window manager would (WM_DELETE_WINDOW): xdotool 3.2016
+        can only destroy a window, which no program can answer by quitting cleanly."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        client_message_type = 33
+        connection = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not connection:
+            raise Failure(f"cannot connect to display {self.env['DISPLAY']} to close a window")
+        try:
+            event = Event()
+            event.xclient.type = client_message_type
+            event.xclient.window = int(window)
+            event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+            x11.XFlush(connection)
+        finally:
+            x11.XCloseDisplay(connection)
 
     def screenshot(self, window):
         """The window's pixels as (width, height, RGB bytes), taken with ImageMagick's import."""
