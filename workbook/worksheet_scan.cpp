@@ -4,11 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <condition_variable>
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -324,167 +332,41 @@ bool QuickNumber(std::string_view text, double& number) {
   return true;
 }
 
-// A text that lives in the row's own arena, placed into its CellView once the row is complete.
+// A text that lives in a row's own arena, placed into its CellView once the row is complete.
 struct ArenaText {
-  std::size_t column;
+  std::size_t cell;  // the column in a RowBuilder, the index into its cells in a Block
   std::size_t offset;
   std::size_t length;
 };
 
-class WorksheetReader {
+// The cells of one row as they are read: places, types and values checked, texts kept in an
+// arena. The scan and the workers reading ahead both use it, so both check alike.
+class RowBuilder {
  public:
-  WorksheetReader(ByteSource& source, const SharedStrings& strings, std::size_t column_limit, const RowHandler& on_row,
-                  const std::filesystem::path& file, const std::string& part)
-      : scanner_(source, file, part), strings_(strings),
-        limit_(std::min<std::size_t>(column_limit, kSheetColumns)), on_row_(on_row), cells_(limit_) {}
+  RowBuilder(const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,
+             const std::string& part)
+      : strings_(strings), limit_(limit), file_(file), part_(part), cells_(limit) {}
 
-  SheetExtent read() {
-    if (scanner_.next() != XmlScanner::Token::StartElement) scanner_.fail("not a worksheet");
-    for (;;) {
-      const XmlScanner::Token token = scanner_.next();
-      if (token == XmlScanner::Token::End) break;
-      if (token != XmlScanner::Token::StartElement) continue;
-      if (scanner_.depth() == 2 && scanner_.local_name() == "sheetData") {
-        read_sheet_data();
-      } else {
-        scanner_.skip_element();
-      }
-    }
-    return SheetExtent{next_row_, widest_};
-  }
+  std::size_t limit() const { return limit_; }
+  std::uint32_t row() const { return row_; }
+  std::size_t width() const { return width_; }
+  const std::string& arena() const { return arena_; }
+  const std::vector<ArenaText>& arena_texts() const { return arena_texts_; }
 
- private:
   [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const {
-    throw ReadError(scanner_.file(), scanner_.part() + ", " + where, problem);
-  }
-  std::string cell_name(std::uint32_t row, std::uint32_t column) const {
-    return ColumnName(column) + std::to_string(std::uint64_t{row} + 1);
+    throw ReadError(file_, part_ + ", " + where, problem);
   }
 
-  // Takes white space between elements: the tokenizer would hand it out as text the reader
-  // passes over.
-  void skip_space() {
-    for (;;) {
-      const std::string_view view = scanner_.buffered();
-      std::size_t n = 0;
-      while (n < view.size() && IsSpace(view[n])) ++n;
-      scanner_.consume(n);
-      if (n < view.size() || !scanner_.ensure(1)) return;
-    }
-  }
-
-  // Runs `read` over what is buffered, reading more while it is cut off short of the lookahead.
-  template <typename Read>
-  bool attempt(Read&& read) {
-    for (;;) {
-      const std::string_view view = scanner_.buffered();
-      const Fast result = read(view);
-      if (result == Fast::Done) return true;
-      if (result == Fast::Unknown || view.size() >= kFastLookahead || !scanner_.ensure(view.size() + 1)) return false;
-    }
-  }
-
-  void read_sheet_data() {
-    const std::size_t depth = scanner_.depth();
-    for (;;) {
-      skip_space();
-      if (fast_row()) continue;
-      const XmlScanner::Token token = scanner_.next();
-      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) return;
-      if (token != XmlScanner::Token::StartElement) continue;
-      if (scanner_.local_name() == "row") {
-        const XmlAttribute* r = scanner_.attribute("r");
-        begin_row(r ? &r->value : nullptr);
-        read_row_cells();
-      } else {
-        scanner_.skip_element();
-      }
-    }
-  }
-
-  bool fast_row() {
-    FastTag tag;
-    std::size_t bytes = 0;
-    if (!attempt([&](std::string_view view) { return ReadFastRowStart(view, tag, bytes); })) return false;
-    begin_row(tag.r);
-    if (tag.empty) {
-      scanner_.consume(bytes);
-      finish_row();
-    } else {
-      scanner_.consume_start_tag(bytes, std::string_view("row").size());
-      read_row_cells();
-    }
-    return true;
-  }
-
-  void begin_row(const std::string_view* r) {
-    std::uint64_t index = next_row_;
-    if (r) {
-      const auto number = ParseRowNumber(*r);
-      if (!number || *number == 0) scanner_.fail("bad row number '" + std::string(*r) + "'");
-      if (*number > kSheetRows) scanner_.fail("row " + std::string(*r) + " is beyond row 1048576");
-      index = *number - 1;
-      if (index < next_row_) {
-        fail_at("row " + std::to_string(index + 1), "the row comes after row " + std::to_string(next_row_));
-      }
-    } else if (index >= kSheetRows) {
-      scanner_.fail("more than 1048576 rows");
-    }
-    for (std::uint64_t gap = next_row_; gap < index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
-    row_ = static_cast<std::uint32_t>(index);
-    const auto written = std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), index + 1);
-    row_digits_size_ = static_cast<std::size_t>(written.ptr - row_digits_.data());
-
+  void start(std::uint32_t row) {
     std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
     used_ = 0;
     width_ = 0;
     next_column_ = 0;
     arena_.clear();
     arena_texts_.clear();
-  }
-
-  // The cells of the row just started, up to and including its end tag.
-  void read_row_cells() {
-    const std::size_t depth = scanner_.depth();
-    for (;;) {
-      skip_space();
-      if (fast_cell()) continue;
-      if (fast_row_end()) break;
-      const XmlScanner::Token token = scanner_.next();
-      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
-      if (token != XmlScanner::Token::StartElement) continue;
-      if (scanner_.local_name() == "c") {
-        read_cell();
-      } else {
-        scanner_.skip_element();
-      }
-    }
-    finish_row();
-  }
-
-  bool fast_row_end() {
-    std::size_t bytes = 0;
-    const std::string_view name = scanner_.open_name();
-    if (!attempt([&](std::string_view view) { return ReadFastEndTag(view, name, bytes); })) return false;
-    scanner_.consume_end_tag(bytes);
-    return true;
-  }
-
-  void finish_row() {
-    for (const ArenaText& t : arena_texts_) cells_[t.column].text = std::string_view(arena_).substr(t.offset, t.length);
-    on_row_(RowView{row_, std::span<const CellView>(cells_.data(), used_)});
-    widest_ = std::max(widest_, width_);
-    next_row_ = std::uint64_t{row_} + 1;
-  }
-
-  bool fast_cell() {
-    FastCell cell;
-    if (!attempt([&](std::string_view view) { return ReadFastCell(view, cell); })) return false;
-    CellType type = CellType::Number;
-    const std::uint32_t column = begin_cell(cell.tag.r, cell.tag.t, type);
-    if (cell.value && column < limit_) store(column, type, *cell.value);
-    scanner_.consume(cell.bytes);
-    return true;
+    row_ = row;
+    const auto written = std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), std::uint64_t{row} + 1);
+    row_digits_size_ = static_cast<std::size_t>(written.ptr - row_digits_.data());
   }
 
   // Places the cell just started, with its r and t attributes when it has them.
@@ -502,43 +384,6 @@ class WorksheetReader {
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
     return column;
-  }
-
-  void read_cell() {
-    const XmlAttribute* r = scanner_.attribute("r");
-    const XmlAttribute* t = scanner_.attribute("t");
-    CellType type = CellType::Number;
-    const std::uint32_t column = begin_cell(r ? &r->value : nullptr, t ? &t->value : nullptr, type);
-
-    const bool kept = column < limit_;
-    const std::size_t depth = scanner_.depth();
-    for (;;) {
-      const XmlScanner::Token token = scanner_.next();
-      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
-      if (token != XmlScanner::Token::StartElement) continue;
-      const std::string_view name = scanner_.local_name();
-      if (name == "v") {
-        const std::string_view text = scanner_.element_text();
-        if (kept) store(column, type, text);
-      } else if (name == "is") {
-        inline_.clear();
-        ReadStringItem(scanner_, inline_);
-        if (kept && type == CellType::Inline) store(column, CellType::String, inline_);
-      } else {
-        scanner_.skip_element();
-      }
-    }
-  }
-
-  std::uint32_t checked_column(std::string_view reference) const {
-    const ParsedReference parsed = ParseCellReference(reference);
-    if (parsed.status != ReferenceStatus::Ok) {
-      fail_at("row " + std::to_string(row_ + 1), ReferenceProblem(parsed.status, reference));
-    }
-    if (parsed.place.row != row_) {
-      fail_at("row " + std::to_string(row_ + 1), "cell " + std::string(reference) + " is outside its row");
-    }
-    return parsed.place.column;
   }
 
   // Puts the cell's value into its column; the text is valid only during this call.
@@ -595,6 +440,28 @@ class WorksheetReader {
     used_ = std::max<std::size_t>(used_, column + 1);
   }
 
+  // The row's cells, texts in place; valid until the next start().
+  std::span<const CellView> finish() {
+    for (const ArenaText& t : arena_texts_) cells_[t.cell].text = std::string_view(arena_).substr(t.offset, t.length);
+    return std::span<const CellView>(cells_.data(), used_);
+  }
+
+ private:
+  std::string cell_name(std::uint32_t row, std::uint32_t column) const {
+    return ColumnName(column) + std::to_string(std::uint64_t{row} + 1);
+  }
+
+  std::uint32_t checked_column(std::string_view reference) const {
+    const ParsedReference parsed = ParseCellReference(reference);
+    if (parsed.status != ReferenceStatus::Ok) {
+      fail_at("row " + std::to_string(row_ + 1), ReferenceProblem(parsed.status, reference));
+    }
+    if (parsed.place.row != row_) {
+      fail_at("row " + std::to_string(row_ + 1), "cell " + std::string(reference) + " is outside its row");
+    }
+    return parsed.place.column;
+  }
+
   double parse_number(std::string_view text, std::uint32_t column) const {
     std::string_view digits = text;
     if (digits.front() == '+') digits.remove_prefix(1);
@@ -610,37 +477,575 @@ class WorksheetReader {
     return number;
   }
 
-  XmlScanner scanner_;
   const SharedStrings& strings_;
   const std::size_t limit_;
-  const RowHandler& on_row_;
+  const std::filesystem::path& file_;
+  const std::string& part_;
   std::vector<CellView> cells_;
   std::size_t used_ = 0;
   std::size_t width_ = 0;
-  std::size_t widest_ = 0;
-  std::uint64_t next_row_ = 0;
   std::uint32_t row_ = 0;
   // The row's number as written in its cells' references; seven digits reach row 1048576.
   std::array<char, 8> row_digits_{};
   std::size_t row_digits_size_ = 0;
   std::uint32_t next_column_ = 0;
-  std::string inline_;
   std::string arena_;
   std::vector<ArenaText> arena_texts_;
 };
 
+// A row a worker read ahead: where it lies in the part, and its cells in its block.
+struct AheadRow {
+  std::uint64_t start;  // offset of its '<' in the part
+  std::uint64_t end;    // just past its end tag
+  bool after_space;     // only white space lies between the row before it in the block and it
+  std::uint32_t index;
+  std::size_t width;
+  std::size_t first_cell;
+  std::size_t cell_count;
+};
+
+// A stretch of the part, with a copy of the start of the next one after it so that a row begun
+// in this block can be read to its end, and the rows a worker read ahead in it.
+struct Block {
+  std::uint64_t start = 0;
+  std::size_t own = 0;   // bytes of this block proper
+  std::size_t size = 0;  // with the copied overlap after them
+  std::unique_ptr<char[]> data;
+  std::vector<AheadRow> rows;
+  std::vector<CellView> cells;
+  std::string arena;
+  std::vector<ArenaText> texts;
+  std::size_t next_row = 0;  // the first row the scan has not passed
+  bool queued = false;
+  bool done = false;  // under ReadAhead::mutex_
+};
+
+// The first "<row" that starts an element at or after p, or `stop`.
+const char* FindRowStart(const char* p, const char* own_end, const char* stop) {
+  constexpr std::string_view kRow = "<row";
+  while (p < own_end) {
+    const void* hit = std::memchr(p, '<', static_cast<std::size_t>(own_end - p));
+    if (!hit) return stop;
+    p = static_cast<const char*>(hit);
+    const std::string_view view(p, static_cast<std::size_t>(stop - p));
+    if (view.size() > kRow.size() && StartsElement(view, "row")) return p;
+    ++p;
+  }
+  return stop;
+}
+
+// Reads the row at p the fast way, as the scan would; nullptr when it is not a row of the
+// common shape or fails a check (the scan then reads it itself and names the problem).
+const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowBuilder& builder, Block& block) {
+  FastTag tag;
+  std::size_t bytes = 0;
+  if (ReadFastRowStart(std::string_view(p, static_cast<std::size_t>(stop - p)), tag, bytes) != Fast::Done || !tag.r) {
+    return nullptr;
+  }
+  const auto number = ParseRowNumber(*tag.r);
+  if (!number || *number == 0 || *number > kSheetRows) return nullptr;
+  builder.start(static_cast<std::uint32_t>(*number - 1));
+  const char* q = p + bytes;
+  if (!tag.empty) {
+    for (;;) {
+      q = SkipSpace(q, stop);
+      const std::string_view view(q, static_cast<std::size_t>(stop - q));
+      FastCell cell;
+      const Fast result = ReadFastCell(view, cell);
+      if (result == Fast::NeedMore) return nullptr;
+      if (result == Fast::Done) {
+        CellType type = CellType::Number;
+        const std::uint32_t column = builder.begin_cell(cell.tag.r, cell.tag.t, type);
+        if (cell.value && column < builder.limit()) builder.store(column, type, *cell.value);
+        q += cell.bytes;
+        continue;
+      }
+      std::size_t end_bytes = 0;
+      if (ReadFastEndTag(view, "row", end_bytes) != Fast::Done) return nullptr;
+      q += end_bytes;
+      break;
+    }
+  }
+  const std::span<const CellView> cells = builder.finish();
+  const std::size_t first = block.cells.size();
+  block.cells.insert(block.cells.end(), cells.begin(), cells.end());
+  for (const ArenaText& t : builder.arena_texts()) block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
+  block.arena.append(builder.arena());
+  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data.get()),
+                                block.start + static_cast<std::uint64_t>(q - block.data.get()), after_space,
+                                builder.row(), builder.width(), first, cells.size()});
+  return q;
+}
+
+// Reads ahead every row of the common shape that starts in the block.
+void ReadBlockAhead(Block& block, RowBuilder& builder) {
+  const char* base = block.data.get();
+  const char* own_end = base + block.own;
+  const char* stop = base + block.size;
+  const char* p = FindRowStart(base, own_end, stop);
+  const char* last_end = nullptr;
+  while (p < own_end) {
+    const char* end = nullptr;
+    try {
+      end = ReadRowAhead(p, stop, last_end && SkipSpace(last_end, stop) == p, builder, block);
+    } catch (const FileError&) {
+      end = nullptr;
+    }
+    last_end = end;
+    p = FindRowStart(end ? SkipSpace(end, stop) : p + 1, own_end, stop);
+  }
+  for (const ArenaText& t : block.texts) block.cells[t.cell].text = std::string_view(block.arena).substr(t.offset, t.length);
+}
+
+// What read() hands the scan at once: the scan mostly skips rows read ahead, and bytes it
+// skips unread are never copied.
+constexpr std::size_t kScanReadBytes = 64 * 1024;
+
+// Feeds the scan the part as it comes while workers read its rows ahead, block by block. The
+// scan still reads every byte in order and takes a row read ahead only where it stands exactly
+// at that row's start between rows, so anything the workers misjudge (a row inside a comment,
+// say) is simply never used.
+class ReadAhead final : public ByteSource {
+ public:
+  ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,
+            const std::string& part, const ScanThreads& threads)
+      : source_(source), block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
+        overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)), window_(2 * threads.workers + 2) {
+    for (std::size_t i = 0; i < threads.workers; ++i) {
+      builders_.push_back(std::make_unique<RowBuilder>(strings, limit, file, part));
+    }
+    for (std::size_t i = 0; i < threads.workers; ++i) workers_.emplace_back([this, i] { work(*builders_[i]); });
+    loader_ = std::thread([this] { load(); });
+  }
+
+  ~ReadAhead() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    loader_.join();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  std::size_t read(char* out, std::size_t capacity) override {
+    Block* block = reading();
+    if (!block) return 0;
+    const std::size_t n = std::min({capacity, kScanReadBytes, block->own - read_offset_});
+    std::memcpy(out, block->data.get() + read_offset_, n);
+    advance(n);
+    return n;
+  }
+
+  bool skip(std::uint64_t n) override {
+    while (n > 0) {
+      Block* block = reading();
+      if (!block) return false;
+      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, block->own - read_offset_));
+      advance(step);
+      n -= step;
+    }
+    return true;
+  }
+
+  // The row read ahead that starts exactly at `offset` (the scan's place between rows), or
+  // nullptr; with the block that holds its cells.
+  const AheadRow* row_at(std::uint64_t offset, Block*& holder) {
+    std::unique_lock lock(mutex_);
+    release_before(offset, lock);
+    Block* block = nullptr;
+    for (const std::unique_ptr<Block>& b : blocks_) {
+      if (offset < b->start) break;
+      if (offset < b->start + b->own) {
+        block = b.get();
+        break;
+      }
+    }
+    if (!block) return nullptr;
+    changed_.wait(lock, [block] { return block->done; });
+    lock.unlock();
+    while (block->next_row < block->rows.size() && block->rows[block->next_row].start < offset) ++block->next_row;
+    if (block->next_row == block->rows.size() || block->rows[block->next_row].start != offset) return nullptr;
+    holder = block;
+    return &block->rows[block->next_row];
+  }
+
+ private:
+  // The block read() is in, once loaded; nullptr at the end. Rethrows a failure of the source
+  // where it happened.
+  Block* reading() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return read_block_ < blocks_.size() || ended_; });
+    if (read_block_ < blocks_.size()) return blocks_[read_block_].get();
+    if (failure_) std::rethrow_exception(failure_);
+    return nullptr;
+  }
+
+  void advance(std::size_t n) {
+    read_offset_ += n;
+    read_total_ += n;
+    std::unique_lock lock(mutex_);
+    if (read_offset_ == blocks_[read_block_]->own) {
+      ++read_block_;
+      read_offset_ = 0;
+      // The scan stands at most one buffer behind what it read.
+      if (read_total_ > kMaxXmlTokenBytes) release_before(read_total_ - kMaxXmlTokenBytes, lock);
+      changed_.notify_all();
+    }
+  }
+
+  // Drops blocks that end before `offset` and read() is past; one still being read ahead is
+  // waited for.
+  void release_before(std::uint64_t offset, std::unique_lock<std::mutex>& lock) {
+    while (read_block_ > 0 && blocks_.front()->start + blocks_.front()->own <= offset) {
+      Block* front = blocks_.front().get();
+      changed_.wait(lock, [front] { return front->done; });
+      blocks_.pop_front();
+      --read_block_;
+      changed_.notify_all();
+    }
+  }
+
+  // The loader's thread: reads the part block by block a window ahead of read(); each block
+  // goes to the workers once the start of the next is copied after it.
+  void load() {
+    Block* before = nullptr;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
+        if (stop_) return;
+      }
+      auto block = std::make_unique<Block>();
+      block->data.reset(new char[block_bytes_ + overlap_bytes_]);
+      std::size_t n = 0;
+      std::exception_ptr failure;
+      try {
+        while (n < block_bytes_) {
+          const std::size_t got = source_.read(block->data.get() + n, block_bytes_ - n);
+          if (got == 0) break;
+          n += got;
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      block->start = loaded_bytes_;
+      block->own = n;
+      block->size = n;
+      loaded_bytes_ += n;
+      if (before) {
+        const std::size_t overlap = std::min(overlap_bytes_, n);
+        std::memcpy(before->data.get() + before->size, block->data.get(), overlap);
+        before->size += overlap;
+      }
+      const bool last = n == 0 || failure;
+      {
+        std::lock_guard lock(mutex_);
+        if (before) waiting_.push_back(before);
+        before = nullptr;
+        if (n > 0) {
+          before = block.get();
+          blocks_.push_back(std::move(block));
+          if (last) waiting_.push_back(before);
+        }
+        if (last) {
+          failure_ = failure;
+          ended_ = true;
+        }
+      }
+      changed_.notify_all();
+      if (last) return;
+    }
+  }
+
+  void work(RowBuilder& builder) {
+    for (;;) {
+      Block* block = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+        if (stop_) return;
+        block = waiting_.front();
+        waiting_.pop_front();
+      }
+      try {
+        ReadBlockAhead(*block, builder);
+      } catch (...) {
+        // Out of memory or the like: the scan reads the block itself.
+        block->rows.clear();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        block->done = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  ByteSource& source_;
+  const std::size_t block_bytes_;
+  const std::size_t overlap_bytes_;
+  const std::size_t window_;  // blocks loaded ahead of read(): two per worker, and one more each side
+  std::vector<std::unique_ptr<RowBuilder>> builders_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under mutex_:
+  std::deque<std::unique_ptr<Block>> blocks_;
+  std::size_t read_block_ = 0;
+  std::deque<Block*> waiting_;
+  bool ended_ = false;
+  std::exception_ptr failure_;
+  bool stop_ = false;
+
+  // The loader's own:
+  std::uint64_t loaded_bytes_ = 0;
+  // read()'s own:
+  std::size_t read_offset_ = 0;
+  std::uint64_t read_total_ = 0;
+
+  std::vector<std::thread> workers_;
+  std::thread loader_;
+};
+
+class WorksheetReader {
+ public:
+  WorksheetReader(ByteSource& source, ReadAhead* ahead, const SharedStrings& strings, std::size_t limit,
+                  const RowHandler& on_row, const std::filesystem::path& file, const std::string& part)
+      : scanner_(source, file, part), ahead_(ahead), on_row_(on_row), builder_(strings, limit, file, part) {}
+
+  SheetExtent read() {
+    if (scanner_.next() != XmlScanner::Token::StartElement) scanner_.fail("not a worksheet");
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::End) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.depth() == 2 && scanner_.local_name() == "sheetData") {
+        read_sheet_data();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+    return SheetExtent{next_row_, widest_};
+  }
+
+ private:
+  // Takes white space between elements: the tokenizer would hand it out as text the reader
+  // passes over.
+  void skip_space() {
+    for (;;) {
+      const std::string_view view = scanner_.buffered();
+      std::size_t n = 0;
+      while (n < view.size() && IsSpace(view[n])) ++n;
+      scanner_.consume(n);
+      if (n < view.size() || !scanner_.ensure(1)) return;
+    }
+  }
+
+  // Runs `read` over what is buffered, reading more while it is cut off short of the lookahead.
+  template <typename Read>
+  bool attempt(Read&& read) {
+    for (;;) {
+      const std::string_view view = scanner_.buffered();
+      const Fast result = read(view);
+      if (result == Fast::Done) return true;
+      if (result == Fast::Unknown || view.size() >= kFastLookahead || !scanner_.ensure(view.size() + 1)) return false;
+    }
+  }
+
+  void read_sheet_data() {
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      skip_space();
+      if (ahead_row()) continue;
+      if (fast_row()) continue;
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) return;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.local_name() == "row") {
+        const XmlAttribute* r = scanner_.attribute("r");
+        begin_row(r ? &r->value : nullptr);
+        read_row_cells();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+  }
+
+  // Takes the row a worker read ahead from here, if there is one; a row out of order is left
+  // to the scan, which names the problem.
+  bool ahead_row() {
+    if (!ahead_ || scanner_.buffered().empty()) return false;
+    Block* block = nullptr;
+    const AheadRow* row = ahead_->row_at(scanner_.offset(), block);
+    if (!row || row->index < next_row_) return false;
+    const std::uint64_t start = row->start;
+    std::uint64_t end = take(*row, *block);
+    // The rows after it with only white space between are where the scan would stand next.
+    std::size_t next = block->next_row + 1;
+    while (next < block->rows.size() && block->rows[next].after_space && block->rows[next].index >= next_row_) {
+      end = take(block->rows[next], *block);
+      ++next;
+    }
+    block->next_row = next;
+    scanner_.skip_bytes(end - start);
+    return true;
+  }
+
+  std::uint64_t take(const AheadRow& row, const Block& block) {
+    for (std::uint64_t gap = next_row_; gap < row.index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
+    on_row_(RowView{row.index, std::span<const CellView>(block.cells.data() + row.first_cell, row.cell_count)});
+    widest_ = std::max(widest_, row.width);
+    next_row_ = std::uint64_t{row.index} + 1;
+    return row.end;
+  }
+
+  bool fast_row() {
+    FastTag tag;
+    std::size_t bytes = 0;
+    if (!attempt([&](std::string_view view) { return ReadFastRowStart(view, tag, bytes); })) return false;
+    begin_row(tag.r);
+    if (tag.empty) {
+      scanner_.consume(bytes);
+      finish_row();
+    } else {
+      scanner_.consume_start_tag(bytes, std::string_view("row").size());
+      read_row_cells();
+    }
+    return true;
+  }
+
+  void begin_row(const std::string_view* r) {
+    std::uint64_t index = next_row_;
+    if (r) {
+      const auto number = ParseRowNumber(*r);
+      if (!number || *number == 0) scanner_.fail("bad row number '" + std::string(*r) + "'");
+      if (*number > kSheetRows) scanner_.fail("row " + std::string(*r) + " is beyond row 1048576");
+      index = *number - 1;
+      if (index < next_row_) {
+        builder_.fail_at("row " + std::to_string(index + 1), "the row comes after row " + std::to_string(next_row_));
+      }
+    } else if (index >= kSheetRows) {
+      scanner_.fail("more than 1048576 rows");
+    }
+    for (std::uint64_t gap = next_row_; gap < index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
+    builder_.start(static_cast<std::uint32_t>(index));
+  }
+
+  // The cells of the row just started, up to and including its end tag.
+  void read_row_cells() {
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      skip_space();
+      if (fast_cell()) continue;
+      if (fast_row_end()) break;
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.local_name() == "c") {
+        read_cell();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+    finish_row();
+  }
+
+  bool fast_row_end() {
+    std::size_t bytes = 0;
+    const std::string_view name = scanner_.open_name();
+    if (!attempt([&](std::string_view view) { return ReadFastEndTag(view, name, bytes); })) return false;
+    scanner_.consume_end_tag(bytes);
+    return true;
+  }
+
+  void finish_row() {
+    on_row_(RowView{builder_.row(), builder_.finish()});
+    widest_ = std::max(widest_, builder_.width());
+    next_row_ = std::uint64_t{builder_.row()} + 1;
+  }
+
+  bool fast_cell() {
+    FastCell cell;
+    if (!attempt([&](std::string_view view) { return ReadFastCell(view, cell); })) return false;
+    CellType type = CellType::Number;
+    const std::uint32_t column = builder_.begin_cell(cell.tag.r, cell.tag.t, type);
+    if (cell.value && column < builder_.limit()) builder_.store(column, type, *cell.value);
+    scanner_.consume(cell.bytes);
+    return true;
+  }
+
+  void read_cell() {
+    const XmlAttribute* r = scanner_.attribute("r");
+    const XmlAttribute* t = scanner_.attribute("t");
+    CellType type = CellType::Number;
+    const std::uint32_t column = builder_.begin_cell(r ? &r->value : nullptr, t ? &t->value : nullptr, type);
+
+    const bool kept = column < builder_.limit();
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      const std::string_view name = scanner_.local_name();
+      if (name == "v") {
+        const std::string_view text = scanner_.element_text();
+        if (kept) builder_.store(column, type, text);
+      } else if (name == "is") {
+        inline_.clear();
+        ReadStringItem(scanner_, inline_);
+        if (kept && type == CellType::Inline) builder_.store(column, CellType::String, inline_);
+      } else {
+        scanner_.skip_element();
+      }
+    }
+  }
+
+  XmlScanner scanner_;
+  ReadAhead* ahead_;
+  const RowHandler& on_row_;
+  RowBuilder builder_;
+  std::size_t widest_ = 0;
+  std::uint64_t next_row_ = 0;
+  std::string inline_;
+};
+
 }  // namespace
 
+ScanThreads DefaultScanThreads() {
+  // Two threads are busy already (the caller's scan and the inflating one); four workers keep a
+  // scan at the pace of inflating, and more only contend for memory.
+  constexpr std::size_t kBusyThreads = 2;
+  constexpr std::size_t kMaxWorkers = 4;
+  constexpr std::size_t kBlockBytes = 1024 * 1024;
+  // A row of the common shape runs to a few hundred bytes; 64 KiB lets rows hundreds of cells
+  // wide cross a block's end and still be read ahead.
+  constexpr std::size_t kOverlapBytes = 64 * 1024;
+  const std::size_t cores = std::thread::hardware_concurrency();
+  return ScanThreads{cores > kBusyThreads ? std::min(cores - kBusyThreads, kMaxWorkers) : 0, kBlockBytes,
+                     kOverlapBytes};
+}
+
 SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
-                          const RowHandler& on_row, const std::filesystem::path& file, const std::string& part) {
-  WorksheetReader reader(source, strings, column_limit, on_row, file, part);
+                          const RowHandler& on_row, const std::filesystem::path& file, const std::string& part,
+                          const ScanThreads& threads) {
+  const std::size_t limit = std::min<std::size_t>(column_limit, kSheetColumns);
+  if (threads.workers == 0) {
+    WorksheetReader reader(source, nullptr, strings, limit, on_row, file, part);
+    return reader.read();
+  }
+  ReadAhead ahead(source, strings, limit, file, part, threads);
+  WorksheetReader reader(ahead, &ahead, strings, limit, on_row, file, part);
   return reader.read();
 }
 
 SheetExtent ScanWorksheetXml(std::string_view xml, const SharedStrings& strings, std::size_t column_limit,
-                             const RowHandler& on_row) {
+                             const RowHandler& on_row, const ScanThreads& threads) {
   MemorySource source(xml);
-  return ScanWorksheet(source, strings, column_limit, on_row, "", "xl/worksheets/sheet1.xml");
+  return ScanWorksheet(source, strings, column_limit, on_row, "", "xl/worksheets/sheet1.xml", threads);
 }
 
 }  // namespace parvane

@@ -131,6 +131,7 @@ const XmlAttribute* XmlScanner::attribute(std::string_view name) const {
 bool XmlScanner::refill() {
   if (eof_) return false;
   if (pos_ > 0) {
+    base_ += pos_;
     std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
@@ -212,6 +213,19 @@ void XmlScanner::consume_end_tag(std::size_t n) {
   open_names_.resize(begin);
   open_ends_.pop_back();
   pos_ += n;
+}
+
+void XmlScanner::skip_bytes(std::uint64_t n) {
+  if (n <= end_ - pos_) {
+    pos_ += static_cast<std::size_t>(n);
+    return;
+  }
+  n -= end_ - pos_;
+  base_ += end_;
+  pos_ = 0;
+  end_ = 0;
+  if (!source_.skip(n)) malformed("the part ends inside a tag");
+  base_ += n;
 }
 
 XmlScanner::Token XmlScanner::finish() {

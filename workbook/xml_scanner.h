@@ -100,6 +100,11 @@ class XmlScanner {
   }
   // Takes the end tag, `n` bytes, of the innermost open element, checked by the caller.
   void consume_end_tag(std::size_t n);
+  // Where buffered() begins, counted in bytes from the start of the part.
+  std::uint64_t offset() const { return base_ + pos_; }
+  // Takes `n` bytes of whole elements that may run past what is buffered (the caller read them
+  // elsewhere).
+  void skip_bytes(std::uint64_t n);
 
   [[noreturn]] void fail(const std::string& problem) const;
   const std::filesystem::path& file() const { return file_; }
@@ -126,6 +131,7 @@ class XmlScanner {
 
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
+  std::uint64_t base_ = 0;  // offset of buffer_[0] in the part
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;

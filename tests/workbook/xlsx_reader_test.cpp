@@ -5,6 +5,7 @@
 #include <xlsxwriter.h>
 
 #include <array>
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -133,9 +134,10 @@ TEST(xlsx_sheet_edges, LastLegalCellGivesTheFullExtentWithoutWideRows) {
 }
 
 // The reader takes common rows and cells straight from the buffer and leaves the rest to the
-// tokenizer. Each case is read three ways that must agree: as written (the fast way where it
-// applies), with every element prefixed (x:row, x:c, ... always take the tokenizer), and as
-// written through a source of one byte per read (every cell cut at the buffer's end).
+// tokenizer; workers may read rows ahead in blocks. Each case is read in ways that must agree:
+// as written (the fast way where it applies), with every element prefixed (x:row, x:c, ...
+// always take the tokenizer), through a source of one byte per read (every cell cut at the
+// buffer's end), and with workers over blocks so small that rows cross them.
 class OneByteSource final : public ByteSource {
  public:
   explicit OneByteSource(std::string_view bytes) : rest_(bytes) {}
@@ -152,7 +154,7 @@ class OneByteSource final : public ByteSource {
 
 // The rows (numbers written shortest-exact, so any difference in the double shows), the
 // extent, or the error's place and problem, as one text.
-std::string ScanOutcome(ByteSource& source) {
+std::string ScanOutcome(ByteSource& source, const ScanThreads& threads) {
   SharedStrings strings;
   strings.push_back("s0");
   strings.push_back("s1");
@@ -173,7 +175,7 @@ std::string ScanOutcome(ByteSource& source) {
           }
           out += "\n";
         },
-        "case.xlsx", "xl/worksheets/sheet1.xml");
+        "case.xlsx", "xl/worksheets/sheet1.xml", threads);
     out += "extent " + std::to_string(extent.row_count) + "x" + std::to_string(extent.column_count);
   } catch (const FileError& e) {
     out += "error " + e.place() + ": " + e.problem();
@@ -198,15 +200,24 @@ TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
   const std::string xml = Worksheet(c.rows_xml);
   const std::regex element_name(R"(<(/?)(row|c|v|is|t|f)([\s>/]))");
   const std::string prefixed_xml = std::regex_replace(xml, element_name, "<$1x:$2$3");
+  constexpr ScanThreads kAlone{0, 0, 0};
   MemorySource whole(xml);
   MemorySource prefixed(prefixed_xml);
   OneByteSource trickle(xml);
-  const std::string fast = ScanOutcome(whole);
-  const std::string general = std::regex_replace(ScanOutcome(prefixed), std::regex("x:"), "");
-  const std::string split = ScanOutcome(trickle);
-  EXPECT_EQ(fast, c.outcome) << c.what << ": read as written";
-  EXPECT_EQ(general, c.outcome) << c.what << ": read with prefixed elements (the tokenizer's way)";
-  EXPECT_EQ(split, c.outcome) << c.what << ": read one byte at a time";
+  EXPECT_EQ(ScanOutcome(whole, kAlone), c.outcome) << c.what << ": read as written";
+  EXPECT_EQ(std::regex_replace(ScanOutcome(prefixed, kAlone), std::regex("x:"), ""), c.outcome)
+      << c.what << ": read with prefixed elements (the tokenizer's way)";
+  EXPECT_EQ(ScanOutcome(trickle, kAlone), c.outcome) << c.what << ": read one byte at a time";
+  // Blocks of 1 MiB (the whole case in one), of 16 bytes (rows cross many), and of 40 with an
+  // overlap of 8 (most rows too long to be read ahead).
+  for (const ScanThreads threads : {ScanThreads{1, 1 << 20, 1 << 16}, ScanThreads{2, 16, 4096}, ScanThreads{3, 40, 8}}) {
+    MemorySource again(xml);
+    EXPECT_EQ(ScanOutcome(again, threads), c.outcome)
+        << c.what << ": read ahead by " << threads.workers << " workers in blocks of " << threads.block_bytes;
+  }
+  OneByteSource trickle_again(xml);
+  EXPECT_EQ(ScanOutcome(trickle_again, ScanThreads{2, 16, 4096}), c.outcome)
+      << c.what << ": read ahead in blocks of 16, one byte per read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, xlsx_fast_path, ::testing::Values(
@@ -236,6 +247,14 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_fast_path, ::testing::Values(
     FastPathCase{"rows and cells without references, empty rows, gaps",
                  R"(<row><c><v>1</v></c><c/><c><v>3</v></c></row><row r="3"/><row><c r="B4"><v>4</v></c></row>)",
                  "0: 1 '' 3\n1:\n2:\n3: '' 4\nextent 4x3"},
+    FastPathCase{"rows inside a comment or CDATA are not rows",
+                 R"(<!-- <row r="1"><c r="A1"><v>9</v></c></row> --><row r="1"><c r="A1"><v>1</v></c></row>)"
+                 R"(<![CDATA[<row r="2"><c r="A2"><v>8</v></c></row>]]> <row r="3"><c r="A3"><v>3</v></c></row>)"
+                 R"(<!-- <row r="4"><c r="A4"><v>7</v></c></row> --> <row r="5"><c r="A5"><v>5</v></c></row>)",
+                 "0: 1\n1:\n2: 3\n3:\n4: 5\nextent 5x1"},
+    FastPathCase{"rows out of order",
+                 R"(<row r="2"><c r="A2"><v>2</v></c></row> <row r="1"><c r="A1"><v>1</v></c></row>)",
+                 "0:\n1: 2\nerror xl/worksheets/sheet1.xml, row 1: the row comes after row 2"},
     FastPathCase{"a duplicate attribute in a fast-looking cell",
                  R"(<row r="1"><c r="A1" r="B1"><v>1</v></c></row>)",
                  "error xl/worksheets/sheet1.xml: malformed XML: duplicate attribute r"},
@@ -266,6 +285,38 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_fast_path, ::testing::Values(
     FastPathCase{"a row end that does not match",
                  R"(<row r="1"><c r="A1"><v>1</v></c></rows>)",
                  "error xl/worksheets/sheet1.xml: malformed XML: end tag </rows> does not match <row>"}), testing::NamedByWhat{});
+
+// A source that fails after some bytes, as a damaged member does.
+class FailingSource final : public ByteSource {
+ public:
+  FailingSource(std::string_view bytes, std::size_t good) : good_(bytes.substr(0, good)) {}
+  std::size_t read(char* out, std::size_t capacity) override {
+    if (good_.empty()) throw ReadError("case.xlsx", "xl/worksheets/sheet1.xml", "the part is damaged");
+    const std::size_t n = std::min({capacity, good_.size(), std::size_t{5}});
+    std::copy_n(good_.data(), n, out);
+    good_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view good_;
+};
+
+TEST(xlsx_fast_path_edges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
+  std::string rows;
+  for (int row = 1; row <= 40; ++row) {
+    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + std::to_string(row) + "</v></c></row>";
+  }
+  const std::string xml = Worksheet(rows);
+  for (const std::size_t good : {std::size_t{100}, xml.size() / 2, xml.size() - 3}) {
+    FailingSource alone_source(xml, good);
+    const std::string alone = ScanOutcome(alone_source, ScanThreads{0, 0, 0});
+    FailingSource ahead_source(xml, good);
+    EXPECT_EQ(ScanOutcome(ahead_source, ScanThreads{2, 64, 256}), alone)
+        << "read ahead, a source failing after " << good << " bytes gave other rows or another error";
+    EXPECT_NE(alone.find("the part is damaged"), std::string::npos) << "the failure was lost: " << alone;
+  }
+}
 
 // Packages laid out other than the usual way.
 struct PackageCase {
