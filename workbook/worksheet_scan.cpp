@@ -516,7 +516,6 @@ struct Block {
   std::string arena;
   std::vector<ArenaText> texts;
   std::size_t next_row = 0;  // the first row the scan has not passed
-  bool queued = false;
   bool done = false;  // under ReadAhead::mutex_
 };
 
@@ -703,6 +702,7 @@ class ReadAhead final : public ByteSource {
     while (read_block_ > 0 && blocks_.front()->start + blocks_.front()->own <= offset) {
       Block* front = blocks_.front().get();
       changed_.wait(lock, [front] { return front->done; });
+      spare_.push_back(std::move(blocks_.front()));
       blocks_.pop_front();
       --read_block_;
       changed_.notify_all();
@@ -719,8 +719,26 @@ class ReadAhead final : public ByteSource {
         changed_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
         if (stop_) return;
       }
-      auto block = std::make_unique<Block>();
-      block->data.reset(new char[block_bytes_ + overlap_bytes_]);
+      // Fresh memory costs a page fault per 4 KiB, so blocks passed are used again.
+      std::unique_ptr<Block> block;
+      {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+          block = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      if (block) {
+        block->rows.clear();
+        block->cells.clear();
+        block->arena.clear();
+        block->texts.clear();
+        block->next_row = 0;
+        block->done = false;
+      } else {
+        block = std::make_unique<Block>();
+        block->data.reset(new char[block_bytes_ + overlap_bytes_]);
+      }
       std::size_t n = 0;
       std::exception_ptr failure;
       try {
@@ -797,6 +815,7 @@ class ReadAhead final : public ByteSource {
   std::deque<std::unique_ptr<Block>> blocks_;
   std::size_t read_block_ = 0;
   std::deque<Block*> waiting_;
+  std::vector<std::unique_ptr<Block>> spare_;
   bool ended_ = false;
   std::exception_ptr failure_;
   bool stop_ = false;
