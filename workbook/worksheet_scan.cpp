@@ -609,7 +609,7 @@ class ReadAhead final : public ByteSource {
   ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,
             const std::string& part, const ScanThreads& threads)
       : source_(source), block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
-        overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)), window_(2 * threads.workers + 2) {
+        overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)), window_(4 * threads.workers + 2) {
     for (std::size_t i = 0; i < threads.workers; ++i) {
       builders_.push_back(std::make_unique<RowBuilder>(strings, limit, file, part));
     }
@@ -806,7 +806,7 @@ class ReadAhead final : public ByteSource {
   ByteSource& source_;
   const std::size_t block_bytes_;
   const std::size_t overlap_bytes_;
-  const std::size_t window_;  // blocks loaded ahead of read(): two per worker, and one more each side
+  const std::size_t window_;  // blocks loaded ahead of read(): four per worker, and one more each side
   std::vector<std::unique_ptr<RowBuilder>> builders_;
 
   std::mutex mutex_;
