@@ -830,6 +830,51 @@ class ReadAhead final : public ByteSource {
   std::thread loader_;
 };
 
+// The part's first bytes, read before the scan starts, then the rest from the source: a part
+// that ends within them is not worth starting workers for. A failure of the source comes where
+// it happened, after the bytes before it.
+class PrefixedSource final : public ByteSource {
+ public:
+  PrefixedSource(ByteSource& source, std::size_t bytes) : source_(source), prefix_(new char[bytes]) {
+    try {
+      while (size_ < bytes) {
+        const std::size_t n = source_.read(prefix_.get() + size_, bytes - size_);
+        if (n == 0) {
+          ended_ = true;
+          break;
+        }
+        size_ += n;
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+      ended_ = true;
+    }
+  }
+
+  // Whether the part ended (or failed) within the first bytes.
+  bool whole() const { return ended_; }
+
+  std::size_t read(char* out, std::size_t capacity) override {
+    if (offset_ < size_) {
+      const std::size_t n = std::min(capacity, size_ - offset_);
+      std::memcpy(out, prefix_.get() + offset_, n);
+      offset_ += n;
+      return n;
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    if (ended_) return 0;
+    return source_.read(out, capacity);
+  }
+
+ private:
+  ByteSource& source_;
+  std::unique_ptr<char[]> prefix_;
+  std::size_t size_ = 0;
+  std::size_t offset_ = 0;
+  bool ended_ = false;
+  std::exception_ptr failure_;
+};
+
 class WorksheetReader {
  public:
   WorksheetReader(ByteSource& source, ReadAhead* ahead, const SharedStrings& strings, std::size_t limit,
@@ -1056,7 +1101,12 @@ SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std:
     WorksheetReader reader(source, nullptr, strings, limit, on_row, file, part);
     return reader.read();
   }
-  ReadAhead ahead(source, strings, limit, file, part, threads);
+  PrefixedSource prefixed(source, std::max<std::size_t>(threads.block_bytes, 1));
+  if (prefixed.whole()) {
+    WorksheetReader reader(prefixed, nullptr, strings, limit, on_row, file, part);
+    return reader.read();
+  }
+  ReadAhead ahead(prefixed, strings, limit, file, part, threads);
   WorksheetReader reader(ahead, &ahead, strings, limit, on_row, file, part);
   return reader.read();
 }

@@ -13,8 +13,8 @@
 namespace parvane {
 
 // How a scan spreads over threads: `workers` read the rows of blocks of `block_bytes` ahead of
-// the scan (none: the scan reads alone), each block with `overlap_bytes` of the next so that
-// rows crossing its end are read too.
+// the scan (none, or a part no longer than one block: the scan reads alone), each block with
+// `overlap_bytes` of the next so that rows crossing its end are read too.
 struct ScanThreads {
   std::size_t workers;
   std::size_t block_bytes;

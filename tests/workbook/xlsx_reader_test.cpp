@@ -208,9 +208,9 @@ TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
   EXPECT_EQ(std::regex_replace(ScanOutcome(prefixed, kAlone), std::regex("x:"), ""), c.outcome)
       << c.what << ": read with prefixed elements (the tokenizer's way)";
   EXPECT_EQ(ScanOutcome(trickle, kAlone), c.outcome) << c.what << ": read one byte at a time";
-  // Blocks of 1 MiB (the whole case in one), of 16 bytes (rows cross many), and of 40 with an
-  // overlap of 8 (most rows too long to be read ahead).
-  for (const ScanThreads threads : {ScanThreads{1, 1 << 20, 1 << 16}, ScanThreads{2, 16, 4096}, ScanThreads{3, 40, 8}}) {
+  // Blocks of 16 bytes (rows cross many), of 40 with an overlap of 8 (most rows too long to be
+  // read ahead), and of 200 (a few rows each).
+  for (const ScanThreads threads : {ScanThreads{2, 16, 4096}, ScanThreads{3, 40, 8}, ScanThreads{1, 200, 1 << 16}}) {
     MemorySource again(xml);
     EXPECT_EQ(ScanOutcome(again, threads), c.outcome)
         << c.what << ": read ahead by " << threads.workers << " workers in blocks of " << threads.block_bytes;
@@ -311,9 +311,13 @@ TEST(xlsx_fast_path_edges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
   for (const std::size_t good : {std::size_t{100}, xml.size() / 2, xml.size() - 3}) {
     FailingSource alone_source(xml, good);
     const std::string alone = ScanOutcome(alone_source, ScanThreads{0, 0, 0});
-    FailingSource ahead_source(xml, good);
-    EXPECT_EQ(ScanOutcome(ahead_source, ScanThreads{2, 64, 256}), alone)
-        << "read ahead, a source failing after " << good << " bytes gave other rows or another error";
+    // Blocks of 64 bytes fail in the middle; one of 1 MiB fails while the first bytes are read.
+    for (const ScanThreads threads : {ScanThreads{2, 64, 256}, ScanThreads{2, 1 << 20, 1 << 16}}) {
+      FailingSource ahead_source(xml, good);
+      EXPECT_EQ(ScanOutcome(ahead_source, threads), alone) << "read ahead in blocks of " << threads.block_bytes
+                                                          << ", a source failing after " << good
+                                                          << " bytes gave other rows or another error";
+    }
     EXPECT_NE(alone.find("the part is damaged"), std::string::npos) << "the failure was lost: " << alone;
   }
 }
