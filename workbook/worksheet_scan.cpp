@@ -601,9 +601,9 @@ void ReadBlockAhead(Block& block, RowBuilder& builder) {
 constexpr std::size_t kScanReadBytes = 64 * 1024;
 
 // Feeds the scan the part as it comes while workers read its rows ahead, block by block. The
-// scan still reads every byte in order and takes a row read ahead only where it stands exactly
-// at that row's start between rows, so anything the workers misjudge (a row inside a comment,
-// say) is simply never used.
+// scan still goes through the part in order and takes a row read ahead only where it stands
+// exactly at that row's start between rows, so anything the workers misjudge (a row inside a
+// comment, say) is simply never used.
 class ReadAhead final : public ByteSource {
  public:
   ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,

@@ -26,6 +26,8 @@ ScanThreads DefaultScanThreads();
 
 // Streams the rows of one worksheet part to `on_row` as Workbook::scan_sheet describes, with
 // the table of shared strings read before. Throws FileError(file, part or "part, cell B7", ...).
+// Whatever `threads` says, `on_row` runs on the calling thread and sees the same rows, then the
+// same error, as a scan alone.
 SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
                           const RowHandler& on_row, const std::filesystem::path& file, const std::string& part,
                           const ScanThreads& threads = DefaultScanThreads());

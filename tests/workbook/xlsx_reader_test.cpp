@@ -9,7 +9,6 @@
 #include <charconv>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -183,6 +182,33 @@ std::string ScanOutcome(ByteSource& source, const ScanThreads& threads) {
   return out;
 }
 
+// The same part with the sheet's elements prefixed ("<x:row", "</x:c>", ...).
+std::string Prefixed(std::string_view xml) {
+  constexpr std::array<std::string_view, 6> kNames = {"row", "c", "v", "is", "t", "f"};
+  std::string out;
+  for (std::size_t i = 0; i < xml.size(); ++i) {
+    out.push_back(xml[i]);
+    if (xml[i] != '<') continue;
+    const std::size_t name = i + 1 + (i + 1 < xml.size() && xml[i + 1] == '/' ? 1 : 0);
+    for (const std::string_view n : kNames) {
+      const std::size_t after = name + n.size();
+      if (xml.substr(name, n.size()) == n && after < xml.size() && std::string_view(" \t\r\n>/").find(xml[after]) != std::string_view::npos) {
+        out.append(xml.substr(i + 1, name - i - 1));
+        out.append("x:");
+        i = name - 1;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The text with every "x:" taken out.
+std::string Unprefixed(std::string text) {
+  for (std::size_t at = text.find("x:"); at != std::string::npos; at = text.find("x:", at)) text.erase(at, 2);
+  return text;
+}
+
 std::string Worksheet(const std::string& rows_xml) {
   return "<worksheet><sheetData>" + rows_xml + "</sheetData></worksheet>";
 }
@@ -198,14 +224,13 @@ class xlsx_fast_path : public ::testing::TestWithParam<FastPathCase> {};
 TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
   const FastPathCase& c = GetParam();
   const std::string xml = Worksheet(c.rows_xml);
-  const std::regex element_name(R"(<(/?)(row|c|v|is|t|f)([\s>/]))");
-  const std::string prefixed_xml = std::regex_replace(xml, element_name, "<$1x:$2$3");
+  const std::string prefixed_xml = Prefixed(xml);
   constexpr ScanThreads kAlone{0, 0, 0};
   MemorySource whole(xml);
   MemorySource prefixed(prefixed_xml);
   OneByteSource trickle(xml);
   EXPECT_EQ(ScanOutcome(whole, kAlone), c.outcome) << c.what << ": read as written";
-  EXPECT_EQ(std::regex_replace(ScanOutcome(prefixed, kAlone), std::regex("x:"), ""), c.outcome)
+  EXPECT_EQ(Unprefixed(ScanOutcome(prefixed, kAlone)), c.outcome)
       << c.what << ": read with prefixed elements (the tokenizer's way)";
   EXPECT_EQ(ScanOutcome(trickle, kAlone), c.outcome) << c.what << ": read one byte at a time";
   // Blocks of 16 bytes (rows cross many), of 40 with an overlap of 8 (most rows too long to be
