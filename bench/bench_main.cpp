@@ -41,6 +41,7 @@ constexpr std::size_t kSurnameColumn = 1;
 constexpr std::size_t kGivenNameColumn = 2;
 constexpr std::size_t kSalaryColumns = 7;
 constexpr std::size_t kDiscardBytes = 1024 * 1024;
+constexpr int kRepeats = 5;
 
 struct Measure {
   double seconds = 0;
@@ -249,7 +250,12 @@ int RunAll(const char* self) {
               sheet->compressed_size / 1e6, strings->size / 1e6);
     std::map<std::string, ChildResult> results;
     for (const BenchCase& c : kCases) {
-      const ChildResult r = RunInChild(self, c, w);
+      // The fastest of a few runs: other work on the machine only ever adds time.
+      ChildResult r = RunInChild(self, c, w);
+      for (int repeat = 1; repeat < kRepeats; ++repeat) {
+        const ChildResult again = RunInChild(self, c, w);
+        if (again.measure.seconds < r.measure.seconds) r = again;
+      }
       results[c.name] = r;
       const double mb = r.measure.bytes / 1e6;
       PrintLine("   %-8s %7.3f s  %7.1f MB/s  %10.0f rows/s  rows %llu  matches %llu", c.name, r.measure.seconds,
