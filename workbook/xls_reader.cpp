@@ -129,10 +129,11 @@ void CheckSharedStringTexts(std::span<const std::uint8_t> stream, const std::fil
 }
 
 // FreeXL allocates a cell (16 bytes) for every place of every sheet's DIMENSION record when it
-// opens a workbook, whatever cells the sheet holds: a 5 KB file claiming eight full sheets takes
-// 2 GB. One full BIFF8 sheet's worth (65,536 x 256, about 270 MB) across all sheets is far more
-// than a CPI table or a report needs and keeps a crafted file's cost bounded.
-constexpr std::uint64_t kMaxDimensionCells = 65536ULL * 256;
+// opens a workbook, whatever cells the sheets hold (a 5 KB file claiming eight full sheets took
+// 2.1 GB), and on some failures never frees them. A CPI table or a report holds a few thousand
+// cells; a million (a full-height sheet 16 columns wide) across all sheets is far beyond either
+// and keeps what FreeXL allocates, or loses, per workbook to 16 MB.
+constexpr std::uint64_t kMaxDimensionCells = 1024ULL * 1024;
 constexpr std::size_t kBiff8DimensionsBytes = 14;
 constexpr std::size_t kBiff5DimensionsBytes = 10;
 

@@ -230,6 +230,19 @@ TEST(xls_reader, ReadsTheCellsOfAnotherWritersCompoundFile) {
   EXPECT_EQ(Scan(*other, 0, 256).rows, Scan(*ours, 0, 256).rows) << "the rebuilt copy read other cells";
 }
 
+TEST(xls_reader, ReadsASheetClaimingAMillionCells) {
+  XlsWriter writer;
+  const auto sheet = writer.AddSheet("Data");
+  writer.Write(sheet, 0, 0, "year");
+  writer.Write(sheet, 65535, 15, 2.5);
+  TempDir folder;
+  WriteFile(folder / "tall.xls", AsString(writer.Bytes()));
+  const auto workbook = OpenXlsWorkbook(folder / "tall.xls");
+  const SheetExtent extent = workbook->scan_sheet(0, 256, [](const RowView&) {});
+  EXPECT_EQ(extent.row_count, 65536u) << "a sheet at the bound of claimed cells did not read";
+  EXPECT_EQ(extent.column_count, 16u) << "a sheet at the bound of claimed cells read the wrong width";
+}
+
 TEST(xls_reader, TextsOverTwoSstRecordsStillRead) {
   const std::u16string text(6000, u'\u0436');
   TempDir folder;
@@ -272,13 +285,20 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
       // FreeXL's own directory reading converts such a name past its buffer.
       {"a directory name longer than its field", DirectoryNameLongerThanItsField, "not a BIFF workbook"},
       // FreeXL allocates every claimed cell of every sheet at open: 270 MB per full sheet.
+      {"one sheet claiming 65,536 rows of 17 columns",
+       [] {
+         XlsWriter writer;
+         writer.Write(writer.AddSheet("Data"), 65535, 16, 1.0);
+         return AsString(writer.Bytes());
+       },
+       "the sheets claim more cells than this reader handles (at most 1048576)"},
       {"two sheets claiming every BIFF8 cell",
        [] {
          XlsWriter writer;
          for (const char* name : {"One", "Two"}) writer.Write(writer.AddSheet(name), 65535, 255, 1.0);
          return AsString(writer.Bytes());
        },
-       "the sheets claim more cells than this reader handles (at most 16777216)"},
+       "the sheets claim more cells than this reader handles (at most 1048576)"},
       // FreeXL copies as many characters as the text's count says (found by fuzz_xls).
       {"an SST text running past the table's end", [] { return AsString(WorkbookWithCutSharedString(3)); },
        "the shared-string table is cut off"},
