@@ -4,6 +4,10 @@ target_sources(parvane_workbook PRIVATE
   inflate_stream.h inflate_stream.cpp
   ooxml_escapes.h ooxml_escapes.cpp
   shared_strings.h shared_strings.cpp
+  utf8.h
+  worksheet_fast_path.h worksheet_fast_path.cpp
+  worksheet_read_ahead.h worksheet_read_ahead.cpp
+  worksheet_row_builder.h worksheet_row_builder.cpp
   worksheet_scan.h worksheet_scan.cpp
   xlsx_package_parts.h xlsx_package_parts.cpp
   xlsx_reader.h xlsx_reader.cpp
