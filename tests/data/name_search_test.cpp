@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "tests/support/case_name.h"
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
 #include "workbook/file_error.h"
@@ -83,7 +84,8 @@ TEST_P(NameSearchTest, ListsEachMatchingPersonOnceAtTheirFirstPlace) {
   EXPECT_EQ(shown, tested.entries) << tested.behaviour << ": searching '" << tested.text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, NameSearchTest, ::testing::ValuesIn(kSearchCases));
+INSTANTIATE_TEST_SUITE_P(Searches, NameSearchTest, ::testing::ValuesIn(kSearchCases),
+                         testing::NamedByBehaviour());
 
 TEST(NameSearch, KeepsTheFullNameApartFromThePosition) {
   testing::TempDir folder;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "tests/support/case_name.h"
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
 #include "workbook/file_error.h"
@@ -131,7 +132,8 @@ TEST_P(SalaryHistoryTest, BuildsTheYearsWithCpiAndSalaryChange) {
   EXPECT_EQ(duplicate, tested.duplicate_cpi_years) << tested.behaviour << ": years reported with several CPI rows";
 }
 
-INSTANTIATE_TEST_SUITE_P(Histories, SalaryHistoryTest, ::testing::ValuesIn(kHistoryCases));
+INSTANTIATE_TEST_SUITE_P(Histories, SalaryHistoryTest, ::testing::ValuesIn(kHistoryCases),
+                         testing::NamedByBehaviour());
 
 TEST(SalaryHistory, ReportValuesAreTheSevenCellsThenCpiAndChange) {
   YearRecord record{{"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 100, 5, "2019"}, 3, 1.8, std::nullopt};
@@ -194,7 +196,8 @@ TEST_P(SalaryHistoryFailureTest, NamesTheFileTheRowAndTheCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, SalaryHistoryFailureTest, ::testing::ValuesIn(kFailureCases));
+INSTANTIATE_TEST_SUITE_P(Failures, SalaryHistoryFailureTest, ::testing::ValuesIn(kFailureCases),
+                         testing::NamedByBehaviour());
 
 TEST(SalaryHistory, AMissingWorkbookFailsBeforeAnyRowIsRead) {
   testing::TempDir folder;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "tests/workbook/xlsx_case_name.h"
+#include "tests/support/case_name.h"
 #include <xlsxwriter.h>
 
 #include <array>

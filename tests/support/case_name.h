@@ -24,6 +24,14 @@ struct NamedByWhat {
   }
 };
 
+// Names each case of a table after its `behaviour` field.
+struct NamedByBehaviour {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return CaseName(info.param.behaviour);
+  }
+};
+
 // Names each case after its `text` field, prefixed by its row so that odd texts stay unique.
 struct NamedByText {
   template <class Case>
