@@ -137,20 +137,6 @@ TEST(xlsx_sheet_edges, LastLegalCellGivesTheFullExtentWithoutWideRows) {
 // as written (the fast way where it applies), with every element prefixed (x:row, x:c, ...
 // always take the tokenizer), through a source of one byte per read (every cell cut at the
 // buffer's end), and with workers over blocks so small that rows cross them.
-class OneByteSource final : public ByteSource {
- public:
-  explicit OneByteSource(std::string_view bytes) : rest_(bytes) {}
-  std::size_t read(char* out, std::size_t capacity) override {
-    if (rest_.empty() || capacity == 0) return 0;
-    out[0] = rest_.front();
-    rest_.remove_prefix(1);
-    return 1;
-  }
-
- private:
-  std::string_view rest_;
-};
-
 // The rows (numbers written shortest-exact, so any difference in the double shows), the
 // extent, or the error's place and problem, as one text.
 std::string ScanOutcome(ByteSource& source, const ScanThreads& threads) {
@@ -228,7 +214,7 @@ TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
   constexpr ScanThreads kAlone{0, 0, 0};
   MemorySource whole(xml);
   MemorySource prefixed(prefixed_xml);
-  OneByteSource trickle(xml);
+  testing::OneByteSource trickle(xml);
   EXPECT_EQ(ScanOutcome(whole, kAlone), c.outcome) << c.what << ": read as written";
   EXPECT_EQ(Unprefixed(ScanOutcome(prefixed, kAlone)), c.outcome)
       << c.what << ": read with prefixed elements (the tokenizer's way)";
@@ -240,7 +226,7 @@ TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
     EXPECT_EQ(ScanOutcome(again, threads), c.outcome)
         << c.what << ": read ahead by " << threads.workers << " workers in blocks of " << threads.block_bytes;
   }
-  OneByteSource trickle_again(xml);
+  testing::OneByteSource trickle_again(xml);
   EXPECT_EQ(ScanOutcome(trickle_again, ScanThreads{2, 16, 4096}), c.outcome)
       << c.what << ": read ahead in blocks of 16, one byte per read";
 }

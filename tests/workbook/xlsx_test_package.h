@@ -7,10 +7,26 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/byte_source.h"
 #include "workbook/cell_value.h"
 #include "workbook/workbook.h"
 
 namespace parvane::testing {
+
+// A source that hands out one byte per read, so every token and cell straddles a refill.
+class OneByteSource final : public ByteSource {
+ public:
+  explicit OneByteSource(std::string_view bytes) : rest_(bytes) {}
+  std::size_t read(char* out, std::size_t capacity) override {
+    if (rest_.empty() || capacity == 0) return 0;
+    out[0] = rest_.front();
+    rest_.remove_prefix(1);
+    return 1;
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 // One member of a zip made in a test.
 struct ZipEntry {

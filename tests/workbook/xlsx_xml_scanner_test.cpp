@@ -7,25 +7,11 @@
 
 #include "workbook/file_error.h"
 #include "workbook/ooxml_escapes.h"
+#include "tests/workbook/xlsx_test_package.h"
 #include "workbook/xml_scanner.h"
 
 namespace parvane {
 namespace {
-
-// Source that hands out one byte per read, so every token straddles a refill.
-class TrickleSource final : public ByteSource {
- public:
-  explicit TrickleSource(std::string_view bytes) : rest_(bytes) {}
-  std::size_t read(char* out, std::size_t capacity) override {
-    if (rest_.empty() || capacity == 0) return 0;
-    out[0] = rest_.front();
-    rest_.remove_prefix(1);
-    return 1;
-  }
-
- private:
-  std::string_view rest_;
-};
 
 // The tokens as one line: <name a=v>, "text", </name>.
 std::string Tokens(ByteSource& source) {
@@ -57,7 +43,7 @@ TEST_P(xlsx_scanner_tokens, ReadsTheSameWholeAndByteByByte) {
   const TokenCase& c = GetParam();
   MemorySource whole(c.xml);
   EXPECT_EQ(Tokens(whole), c.tokens) << c.what << ", read from memory";
-  TrickleSource trickle(c.xml);
+  testing::OneByteSource trickle(c.xml);
   EXPECT_EQ(Tokens(trickle), c.tokens) << c.what << ", read a byte at a time";
 }
 
@@ -171,7 +157,7 @@ TEST_P(xlsx_scanner_direct, GoesOnAsIfItHadReadTheTag) {
   const DirectCase& c = GetParam();
   MemorySource whole(c.xml);
   EXPECT_EQ(AfterDirectStart(whole), c.after) << c.what << ", read from memory";
-  TrickleSource trickle(c.xml);
+  testing::OneByteSource trickle(c.xml);
   EXPECT_EQ(AfterDirectStart(trickle), c.after) << c.what << ", read one byte at a time";
 }
 
