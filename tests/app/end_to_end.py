@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""Parvane as a user meets it: a fresh program folder holding the program and the sample files,
-the program started from another folder on a private X display, a person searched for and picked
+"""Parvane as a user meets it: a fresh program folder holding the program and the sample files
+(made by the build's tools, or installed with scripts/install and started as its menu entry
+says), the program started from another folder on a private X display, a person searched for and picked
 from the list with the keyboard. Checks the trace on stdout, the report workbook and the chart
 window, whose picture is kept in the test artifacts folder."""
 
@@ -18,6 +19,7 @@ import time
 
 import xlrd
 
+from desktop_entry import exec_arguments, read_entry
 from end_to_end_workbooks import KEMAL, MARGOT, PRUDENCE, REPORT_COLUMNS, SAMPLE_CPI, expected_report, read_xlsx_rows, trace_line
 from end_to_end_x11 import Display, Failure, need, stop, wait_for, write_png
 
@@ -37,11 +39,18 @@ PROGRAM_FILES = ["Salaries.xlsx", "Inflation_CPI.xls", "Iconsmind-Outline-Coins.
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True, help="the built Parvane executable")
-    parser.add_argument("--make-salaries", required=True)
-    parser.add_argument("--make-cpi", required=True)
-    parser.add_argument("--make-icon", required=True)
-    return parser.parse_args()
+    parser.add_argument("--program", help="the built Parvane executable")
+    parser.add_argument("--make-salaries")
+    parser.add_argument("--make-cpi")
+    parser.add_argument("--make-icon")
+    parser.add_argument("--install-script", help="scripts/install, to install the build instead")
+    parser.add_argument("--build", help="the build folder scripts/install installs from")
+    arguments = parser.parse_args()
+    built = [arguments.program, arguments.make_salaries, arguments.make_cpi, arguments.make_icon]
+    installed = [arguments.install_script, arguments.build]
+    if not (all(built) and not any(installed)) and not (all(installed) and not any(built)):
+        parser.error("give either --program and the three --make-* tools, or --install-script and --build")
+    return arguments
 
 
 def artifact_folder():
@@ -51,8 +60,11 @@ def artifact_folder():
 
 
 def make_program_folder(arguments, root):
+    """The program's folder, the program to start in it and, when installed, its menu entry."""
     # A space in the folder's name, as in many users' folders.
     folder = os.path.join(root, "Parvane program")
+    if arguments.install_script:
+        return folder, *install_program(arguments, root, folder)
     os.makedirs(os.path.join(folder, "Output"))
     shutil.copy2(arguments.program, os.path.join(folder, "Parvane"))
     for tool in (arguments.make_salaries, arguments.make_cpi, arguments.make_icon):
@@ -60,15 +72,33 @@ def make_program_folder(arguments, root):
                                 env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         if result.returncode != 0 or not result.stdout.startswith("wrote "):
             raise Failure(f"{tool} did not write its file into the program folder: {result.stdout}{result.stderr}")
-    return folder
+    return folder, os.path.join(folder, "Parvane"), None
+
+
+def install_program(arguments, root, folder):
+    """Installs the build into `folder` for a user whose home is under `root`; gives the program
+    the menu entry starts and the entry's keys."""
+    home = os.path.join(root, "home")
+    os.makedirs(home)
+    env = dict(os.environ, HOME=home, PARVANE_BUILD_DIR=os.path.abspath(arguments.build))
+    env.pop("XDG_DATA_HOME", None)
+    result = subprocess.run([os.path.abspath(arguments.install_script), folder], cwd=home, env=env, capture_output=True,
+                            text=True, timeout=600)
+    if result.returncode != 0:
+        raise Failure(f"scripts/install failed ({result.returncode}):\n{result.stdout}{result.stderr}")
+    entry = read_entry(os.path.join(home, ".local", "share", "applications", "io.github.parvane.Parvane.desktop"))
+    command = exec_arguments(entry["Exec"])
+    if len(command) != 1:
+        raise Failure(f"the menu entry's Exec={entry['Exec']} should name the program alone: {command}")
+    return command[0], entry
 
 
 class Program:
     """The program running on the display, its stdout collected line by line."""
 
-    def __init__(self, display, folder, working_directory, runtime_directory):
+    def __init__(self, display, program, working_directory, runtime_directory):
         env = dict(display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_directory)
-        self.process = subprocess.Popen([os.path.join(folder, "Parvane")], cwd=working_directory, env=env,
+        self.process = subprocess.Popen([program], cwd=working_directory, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         text=True, encoding="utf-8", errors="replace")
         self.lines = queue.Queue()
@@ -200,6 +230,14 @@ def check_icon(display, window):
                       f" ({found[:200].strip()})")
 
 
+def check_window_class(display, window, entry):
+    # X11 docks group a window under the menu entry whose StartupWMClass is the window's class.
+    found = display.run(need("xprop"), "-id", window, "-notype", "WM_CLASS")
+    classes = re.findall(r'"([^"]*)"', found)
+    if not classes or classes[-1] != entry.get("StartupWMClass"):
+        raise Failure(f"the window's class {classes} is not the menu entry's StartupWMClass {entry.get('StartupWMClass')!r}")
+
+
 def check_no_problem_reported(program):
     reported = [line for line in program.errors if any(name in line for name in PROGRAM_FILES)]
     if reported:
@@ -222,25 +260,29 @@ def look_up(display, main_window, person, first):
 def main():
     arguments = parse_arguments()
     artifacts = artifact_folder()
+    # The two ways of making the folder run side by side under ctest: pictures of their own.
+    picture = "end_to_end_installed" if arguments.install_script else "end_to_end"
     with tempfile.TemporaryDirectory(prefix="parvane-end-to-end-") as root:
-        folder = make_program_folder(arguments, root)
+        folder, program_path, entry = make_program_folder(arguments, root)
         elsewhere = os.path.join(root, "elsewhere")
         runtime = os.path.join(root, "runtime")
         os.makedirs(elsewhere)
         os.makedirs(runtime, mode=0o700)
         with Display() as display:
-            program = Program(display, folder, elsewhere, runtime)
+            program = Program(display, program_path, elsewhere, runtime)
             main_window = None
             try:
                 main_window = display.find_window(MAIN_TITLE, WINDOW_TIMEOUT)
                 check_icon(display, main_window)
+                if entry:
+                    check_window_class(display, main_window, entry)
                 for number, person in enumerate(PEOPLE, start=1):
                     look_up(display, main_window, person, first=number == 1)
                     check_trace(program, expected_trace(folder, person), person)
                     figure = display.find_window(f"Figure {number}", WINDOW_TIMEOUT)
                     check_report(os.path.join(folder, "Output", "data.xls"), person)
-                    check_figure(display, figure, person, os.path.join(artifacts, f"end_to_end_figure_{number}.png"))
-                keep_search_window_picture(display, main_window, os.path.join(artifacts, "end_to_end_search_window.png"))
+                    check_figure(display, figure, person, os.path.join(artifacts, f"{picture}_figure_{number}.png"))
+                keep_search_window_picture(display, main_window, os.path.join(artifacts, f"{picture}_search_window.png"))
                 if program.process.poll() is not None:
                     raise Failure(f"the program exited (status {program.process.returncode}) while it should be open")
                 check_no_problem_reported(program)
@@ -248,7 +290,7 @@ def main():
             except Failure:
                 # What the search window showed is often the quickest way to see what went wrong.
                 try:
-                    keep_search_window_picture(display, main_window, os.path.join(artifacts, "end_to_end_failed.png"))
+                    keep_search_window_picture(display, main_window, os.path.join(artifacts, f"{picture}_failed.png"))
                 except Exception:
                     pass
                 raise
