@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Parvane as a user meets it: a fresh program folder holding the program and the sample files
-(made by the build's tools, or installed with scripts/install and started as its menu entry
-says), the program started from another folder on a private X display, a person searched for and picked
+(made by the build's tools, or installed by scripts/install and started as its menu entry says),
+the program started from another folder on a private X display, a person searched for and picked
 from the list with the keyboard. Checks the trace on stdout, the report workbook and the chart
 window, whose picture is kept in the test artifacts folder."""
 
