@@ -2,6 +2,9 @@
 // The windows on a screen of twice the usual density (QT_SCALE_FACTOR=2, set before Qt starts):
 // the search window keeps its layout and the chart is drawn at the screen's density, not scaled
 // up from a picture at half of it. Both pictures are kept in the test artifacts.
+#include <sstream>
+#include <string>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -13,9 +16,6 @@
 #include <QWidget>
 
 #include <qcustomplot.h>
-
-#include <sstream>
-#include <string>
 
 #include "app/application.h"
 #include "app/file_locations.h"
@@ -70,7 +70,8 @@ int MixedBlocks(const QImage& image) {
   for (int y = 0; y + 1 < pixels.height(); y += 2) {
     for (int x = 0; x + 1 < pixels.width(); x += 2) {
       const QRgb corner = pixels.pixel(x, y);
-      mixed += pixels.pixel(x + 1, y) != corner || pixels.pixel(x, y + 1) != corner || pixels.pixel(x + 1, y + 1) != corner;
+      mixed +=
+          pixels.pixel(x + 1, y) != corner || pixels.pixel(x, y + 1) != corner || pixels.pixel(x + 1, y + 1) != corner;
     }
   }
   return mixed;
@@ -119,8 +120,8 @@ class HighDpiTest : public QObject {
     // Nothing clipped: each widget has at least the room its contents need.
     const QSize needed = checked->minimumSizeHint().expandedTo(QSize(1, 1));
     QVERIFY2(place.width() >= needed.width() && place.height() >= needed.height(),
-             qPrintable(widget + " is " + Describe(place) + ", smaller than it needs: " + QString::number(needed.width()) + "x" +
-                        QString::number(needed.height())));
+             qPrintable(widget + " is " + Describe(place) + ", smaller than it needs: " +
+                        QString::number(needed.width()) + "x" + QString::number(needed.height())));
     if (checked == list) {
       QVERIFY2(list->height() >= 12 * list->fontMetrics().lineSpacing(), "the list shows fewer than twelve lines");
     }
@@ -137,7 +138,8 @@ class HighDpiTest : public QObject {
     const Table report("Output/data.xls", {"salary_paid", "year", "CPI", "salary_change"},
                        {Column{50000, 52000, 53560, 53560}, Column{2015, 2016, 2017, 2018}, Column{1.0, 1.5, 2.0, 2.5},
                         Column{1.0, 4.0, 3.0, 0.0}});
-    QPointer<FigureWindow> figure(qobject_cast<FigureWindow*>(OpenChartWindow(report, "MARGOT QUILLFEATHER", "Output")));
+    QPointer<FigureWindow> figure(
+        qobject_cast<FigureWindow*>(OpenChartWindow(report, "MARGOT QUILLFEATHER", "Output")));
     QVERIFY(figure);
     QVERIFY(QTest::qWaitForWindowExposed(figure));
     figure->plot()->replot();
@@ -147,12 +149,14 @@ class HighDpiTest : public QObject {
     CheckPicture(figure, figure->grab(), "high_dpi_chart_window.png");
     if (QTest::currentTestFailed()) return;
     const QRect plot_place(figure->plot()->mapTo(figure, QPoint(0, 0)), figure->plot()->size());
-    QVERIFY2(figure->rect().contains(plot_place), qPrintable("the figure " + Describe(plot_place) + " reaches outside its window"));
+    QVERIFY2(figure->rect().contains(plot_place),
+             qPrintable("the figure " + Describe(plot_place) + " reaches outside its window"));
     const QImage plot = figure->plot()->grab().toImage();
     QCOMPARE(plot.size(), figure->plot()->size() * kScale);
     // Lines, glyphs and fills' edges of a whole chart give thousands; a scaled-up picture none.
-    QVERIFY2(MixedBlocks(plot) > 1000, qPrintable(QString("the chart looks scaled up from half the density: only %1 mixed 2x2 blocks")
-                                                      .arg(MixedBlocks(plot))));
+    QVERIFY2(MixedBlocks(plot) > 1000,
+             qPrintable(QString("the chart looks scaled up from half the density: only %1 mixed 2x2 blocks")
+                            .arg(MixedBlocks(plot))));
     figure->close();
   }
 };
