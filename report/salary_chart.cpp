@@ -23,7 +23,7 @@ constexpr double kLineWidth = 2.0;
 // A marker about 6 points across at 100 pixels per inch.
 constexpr double kMarkerSize = 8.0;
 constexpr double kTitlePointSize = 12.0;
-// Smaller than the title it explains, as large as the axis labels.
+// Smaller than the title, which stays the figure's heading.
 constexpr double kVerdictPointSize = 10.0;
 // Fills sit beneath the lines of their panel.
 constexpr const char* kFillLayer = "fills";
