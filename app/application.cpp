@@ -17,9 +17,11 @@
 #include "app/busy_cursor.h"
 #include "app/people_list_model.h"
 #include "app/user_text.h"
+#include "data/buying_power.h"
 #include "data/name_search.h"
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
+#include "report/verdict_text.h"
 
 namespace parvane {
 namespace {
@@ -168,8 +170,10 @@ void Application::WriteData() {
     if (report.row_count() == 0) {
       notes = EmptyHistoryText(full_name, files_.Salaries_File, files_.root);
     } else {
+      const std::optional<VerdictLine> verdict = VerdictLineFor(
+          BuyingPowerOver(result.history, result.cpi_table), ShownFileName(files_.Inflation_CPI_File, files_.root));
       OpenChartWindow(report, QString::fromStdString(full_name),
-                      QString::fromStdString(files_.output.parent_path().string()));
+                      QString::fromStdString(files_.output.parent_path().string()), verdict);
     }
     if (notes.empty()) {
       ClearStatus();

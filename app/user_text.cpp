@@ -51,4 +51,8 @@ std::string EmptyHistoryText(const std::string& full_name, const std::filesystem
   return full_name + " has no rows in " + ShownName(salaries_file, root) + ": the report holds the header row only";
 }
 
+std::string ShownFileName(const std::filesystem::path& file, const std::filesystem::path& root) {
+  return ShownName(file, root);
+}
+
 }  // namespace parvane

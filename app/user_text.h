@@ -16,5 +16,7 @@ std::string WarningText(const CpiWarning& warning, const std::filesystem::path& 
 std::string IconWarningText(const std::filesystem::path& icon_file, const std::filesystem::path& root);
 std::string EmptyHistoryText(const std::string& full_name, const std::filesystem::path& salaries_file,
                              const std::filesystem::path& root);
+// A file's name as the user knows it, as the texts above give it.
+std::string ShownFileName(const std::filesystem::path& file, const std::filesystem::path& root);
 
 }  // namespace parvane

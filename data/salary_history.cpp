@@ -29,16 +29,22 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
+std::optional<double> CpiValueIfAny(const CellView& cell) {
   if (cell.is_number) return cell.number;
   std::string_view text = Trimmed(cell.text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
+    return std::nullopt;
   }
   return value;
+}
+
+double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
+  const std::optional<double> value = CpiValueIfAny(cell);
+  if (!value) throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
+  return *value;
 }
 
 }  // namespace
@@ -101,9 +107,21 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
         std::fabs(year_cell.number) > kLargestYear) {
       return;
     }
-    const auto found = history.find(static_cast<long>(year_cell.number));
-    if (found == history.end()) return;
+    const long year = static_cast<long>(year_cell.number);
+    const auto found = history.find(year);
+    if (found == history.end()) {
+      // Another year's CPI matters only to the compounding of prices across the span, and the
+      // report never shows it: a value that cannot be read there makes that year's CPI unknown.
+      const std::optional<double> value = CpiValueIfAny(row.cell(1));
+      if (value) {
+        result.cpi_table.insert_or_assign(year, *value);
+      } else {
+        result.cpi_table.erase(year);
+      }
+      return;
+    }
     const double value = CpiValue(row.cell(1), cpi_file, row.index);
+    result.cpi_table.insert_or_assign(year, value);
     if (found->second.cpi && !warned_duplicate[found->first]) {
       warned_duplicate[found->first] = true;
       result.warnings.push_back(CpiWarning{CpiWarning::Kind::DuplicateYear, found->first});

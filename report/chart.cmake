@@ -1,7 +1,9 @@
 # The salary versus inflation chart and its figure window.
 target_sources(parvane_report PRIVATE
   fill_regions.h fill_regions.cpp
+  verdict_text.h verdict_text.cpp
   chart_series.h chart_series.cpp
+  year_readout.h year_readout.cpp
   salary_chart.h salary_chart.cpp
   figure_toolbar.h figure_toolbar.cpp
   figure_window.h figure_window.cpp

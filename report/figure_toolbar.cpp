@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/figure_toolbar.h"
 
+#include <optional>
+#include <string>
+
 #include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
@@ -9,6 +12,7 @@
 #include <QSizePolicy>
 #include <QTimer>
 
+#include "report/year_readout.h"
 #include "workbook/file_error.h"
 
 namespace parvane {
@@ -149,6 +153,10 @@ void FigureToolbar::ShowCoordinates(QMouseEvent* event) {
     return;
   }
   const double x = rect->axis(QCPAxis::atBottom)->pixelToCoord(event->position().x());
+  if (const std::optional<std::string> year = YearReadout(chart_.series, x)) {
+    coordinates_->setText(QString::fromStdString(*year));
+    return;
+  }
   const double y = rect->axis(QCPAxis::atLeft)->pixelToCoord(event->position().y());
   coordinates_->setText(QString("x=%1 y=%2").arg(x, 0, 'g', kCoordinateDigits).arg(y, 0, 'g', kCoordinateDigits));
 }

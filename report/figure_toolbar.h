@@ -23,7 +23,8 @@ QString SaveDialogStart(const QString& save_folder, const QString& name);
 void SaveFigure(QCustomPlot& plot, const QString& path);
 
 // The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to
-// a rectangle as the mouse's drag mode, Save, and the data coordinates under the cursor.
+// a rectangle as the mouse's drag mode, Save, and what lies under the cursor: the values of the
+// year within half a year of it (YearReadout), elsewhere the data coordinates.
 class FigureToolbar : public QToolBar {
   Q_OBJECT
 

@@ -3,9 +3,11 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <optional>
 
 #include "report/chart_series.h"
 #include "report/salary_chart.h"
+#include "report/verdict_text.h"
 #include "workbook/table.h"
 
 class QCustomPlot;
@@ -20,7 +22,7 @@ class FigureWindow : public QMainWindow {
 
  public:
   FigureWindow(const ChartSeries& series, const QString& specific_search, const QString& save_folder, int number,
-               QWidget* parent = nullptr);
+               const std::optional<VerdictLine>& verdict = std::nullopt, QWidget* parent = nullptr);
 
   QCustomPlot* plot() const { return plot_; }
   const SalaryChart& chart() const { return chart_; }
@@ -36,7 +38,9 @@ class FigureWindow : public QMainWindow {
 // the figures created in this run, from 1). The window is top-level, deletes itself on close,
 // does not keep the program alive (Qt::WA_QuitOnClose false) and is shown before returning.
 // `save_folder` is where the Save dialog starts; the suggested file name is the person's name.
+// `verdict` is the line under the title, if any.
 // Throws FileError when a needed column is missing or holds a value that is not a number.
-QWidget* OpenChartWindow(const Table& report, const QString& specific_search, const QString& save_folder);
+QWidget* OpenChartWindow(const Table& report, const QString& specific_search, const QString& save_folder,
+                         const std::optional<VerdictLine>& verdict = std::nullopt);
 
 }  // namespace parvane

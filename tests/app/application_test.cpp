@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QVariant>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -92,6 +93,14 @@ struct SearchWindow {
   std::ostringstream errors;
   Application application;
 };
+
+}  // namespace
+}  // namespace parvane
+
+Q_DECLARE_METATYPE(parvane::testing::SheetRows)
+
+namespace parvane {
+namespace {
 
 QList<QWidget*> ChartWindows() {
   QList<QWidget*> charts;
@@ -192,6 +201,34 @@ class ApplicationTest : public QObject {
     QVERIFY2(search.trace.str().find("'ANNE, MARIE'") != std::string::npos, "the person with a comma got no history");
     QCOMPARE(ChartWindows().size(), 2);
     QVERIFY2(!search.status()->isVisible(), search.status()->text().toUtf8());
+  }
+
+  void theChartSaysWhetherThePayKeptUpWithPrices_data() {
+    QTest::addColumn<SheetRows>("cpi");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("more buying power") << testing::CpiRows({{2019, 1.8}, {2020, 1.2}, {2021, 4.7}})
+                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019";
+    QTest::newRow("a skipped year without CPI")
+        << testing::CpiRows({{2019, 1.8}, {2021, 4.7}})
+        << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown";
+  }
+
+  void theChartSaysWhetherThePayKeptUpWithPrices() {
+    QFETCH(SheetRows, cpi);
+    QFETCH(QString, verdict);
+    ProgramFolder folder;
+    testing::WriteXlsx(folder.files.Salaries_File, {{"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 50000, 0, 2019},
+                                                    {"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 56000, 0, 2021}});
+    testing::WriteXls(folder.files.Inflation_CPI_File, cpi);
+    SearchWindow search(folder.files);
+    search.Search("abernathy");
+    search.Select(0);
+    const QList<QWidget*> charts = ChartWindows();
+    QCOMPARE(charts.size(), 1);
+    auto* plot = charts.front()->findChild<QWidget*>("Figure");
+    QVERIFY2(plot, "the chart window has no figure");
+    QCOMPARE(plot->accessibleDescription(), verdict);
+    QVERIFY2(!search.status()->isVisible(), qPrintable("a CPI year the person lacks was reported: " + search.status()->text()));
   }
 
   void anEmptyHistoryWritesTheHeadersAndOpensNoChart() {

@@ -34,6 +34,14 @@ TRACE_TIMEOUT = 60
 FILLS = {"green": (0x00, 0x80, 0x00), "red": (0xFF, 0x00, 0x00)}
 # A region of a few dozen pixels is unmistakably a fill, not an antialiased edge or a glyph.
 FILL_PIXELS = 200
+# The verdict line under the title is dark green for more buying power and dark red for less.
+# Its glyphs blend that colour into the white background, so a pixel counts as tinted when its
+# leading channel stands this far above the other two (a grey toolbar or black title never does).
+VERDICT_TINT = 40
+VERDICT_PIXELS = 50
+# The upper panel's top edge is a black line across most of the figure: everything above it is
+# the toolbar, the title and the verdict line.
+PANEL_EDGE_SHARE = 0.4
 PROGRAM_FILES = ["Salaries.xlsx", "Inflation_CPI.xls", "Iconsmind-Outline-Coins.ico", "data.xls"]
 
 
@@ -182,10 +190,27 @@ def count_colour(pixels, colour):
     return sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == target)
 
 
+def verdict_tints(width, height, pixels):
+    """The green- and red-tinted pixels above the upper panel's top edge, or None before the
+    panel is drawn."""
+    stride = width * 3
+    for y in range(height):
+        row = pixels[y * stride:(y + 1) * stride]
+        dark = sum(1 for r, g, b in zip(row[0::3], row[1::3], row[2::3]) if max(r, g, b) < 60)
+        if dark >= PANEL_EDGE_SHARE * width:
+            above = pixels[:y * stride]
+            channels = list(zip(above[0::3], above[1::3], above[2::3]))
+            return {"more": sum(1 for r, g, b in channels if g - max(r, b) >= VERDICT_TINT),
+                    "less": sum(1 for r, g, b in channels if r - max(g, b) >= VERDICT_TINT)}
+    return None
+
+
 def check_figure(display, window, person, picture_path):
     """The chart shows the fills expected for the person: green where the salary change is ahead
-    of the CPI, red where it is behind."""
+    of the CPI, red where it is behind; and under the title the verdict line in dark green for
+    more buying power or dark red for less."""
     wanted = {name: name in person["fills"] for name in FILLS}
+    wanted_verdict = {name: name == person["verdict"] for name in ("more", "less")}
     latest = {}
 
     def painted():
@@ -194,14 +219,20 @@ def check_figure(display, window, person, picture_path):
         latest.update(width=width, height=height, pixels=pixels)
         found = {name: count_colour(pixels, colour) >= FILL_PIXELS for name, colour in FILLS.items()}
         latest["found"] = found
-        return found == wanted
+        tints = verdict_tints(width, height, pixels)
+        latest["tints"] = tints
+        verdict = tints and {name: count >= VERDICT_PIXELS for name, count in tints.items()}
+        return found == wanted and verdict == wanted_verdict
 
     try:
         wait_for(f"{person['full_name']}'s chart", painted, WINDOW_TIMEOUT)
     except Failure:
         shown = sorted(name for name, present in latest.get("found", {}).items() if present)
-        raise Failure(f"{person['full_name']}'s chart should show the fills {sorted(person['fills'])},"
-                      f" it shows {shown}") from None
+        if latest.get("found") != wanted:
+            raise Failure(f"{person['full_name']}'s chart should show the fills {sorted(person['fills'])},"
+                          f" it shows {shown}") from None
+        raise Failure(f"{person['full_name']}'s chart should say {person['verdict']} buying power under its title;"
+                      f" the tinted pixels above the upper panel are {latest.get('tints')}") from None
     finally:
         if latest:
             write_png(picture_path, latest["width"], latest["height"], latest["pixels"])

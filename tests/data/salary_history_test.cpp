@@ -135,6 +135,39 @@ TEST_P(SalaryHistoryTest, BuildsTheYearsWithCpiAndSalaryChange) {
 INSTANTIATE_TEST_SUITE_P(Histories, SalaryHistoryTest, ::testing::ValuesIn(kHistoryCases),
                          testing::NamedByBehaviour());
 
+struct CpiTableCase {
+  const char* behaviour;
+  SheetRows cpi;
+  CpiTable table;
+};
+
+const CpiTableCase kCpiTableCases[] = {
+    {"every year is kept, also those the person lacks",
+     CpiRows({{2018, 2.4}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}, {2022, 8.0}}),
+     {{2018, 2.4}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}, {2022, 8.0}}},
+    {"the last of several rows for a year counts", CpiRows({{2020, 9.0}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}}),
+     {{2019, 1.8}, {2020, 1.2}, {2021, 4.7}}},
+    {"a year the person lacks whose CPI is no number is left out",
+     CpiRows({{2019, 1.8}, {2020, 1.2}, {2020, "n/a"}, {2021, " +4.7"}}), {{2019, 1.8}, {2021, 4.7}}},
+    {"year cells of text or fractions are no years", {{"year", "CPI"}, {2019, 1.8}, {"2020", 1.2}, {2020.5, 3.0}, {2021, 4.7}},
+     {{2019, 1.8}, {2021, 4.7}}},
+};
+
+class CpiTableTest : public ::testing::TestWithParam<CpiTableCase> {};
+
+TEST_P(CpiTableTest, KeepsEveryYearsCpiWithoutChangingTheWarnings) {
+  const CpiTableCase& tested = GetParam();
+  testing::TempDir folder;
+  testing::WriteXlsx(folder / "Salaries.xlsx", {Row(100, 2019), Row(120, 2021)});
+  testing::WriteXls(folder / "Inflation_CPI.xls", tested.cpi);
+  std::ostringstream trace;
+  const HistoryResult result = ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);
+  EXPECT_EQ(result.cpi_table, tested.table) << tested.behaviour;
+  EXPECT_TRUE(result.warnings.empty()) << tested.behaviour << ": years the person lacks raised a warning";
+}
+
+INSTANTIATE_TEST_SUITE_P(CpiTables, CpiTableTest, ::testing::ValuesIn(kCpiTableCases), testing::NamedByBehaviour());
+
 TEST(SalaryHistory, ReportValuesAreTheSevenCellsThenCpiAndChange) {
   YearRecord record{{"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 100, 5, "2019"}, 3, 1.8, std::nullopt};
   const std::array<CellValue, 9> expected = {"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 100, 5, "2019", 1.8, ""};

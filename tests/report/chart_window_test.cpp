@@ -38,6 +38,13 @@ parvane::Table Report(Column years, Column cpis) {
 
 parvane::Table GoodReport() { return Report({2015, 2016, 2017, 2018}, {1.0, 1.5, 2.0, 2.5}); }
 
+// Years with a gap between 2016 and 2019, where no year is within half a year of the cursor.
+parvane::Table GapReport() {
+  return parvane::Table("Output/data.xls", {"salary_paid", "year", "CPI", "salary_change"},
+                        {Column{66000, 59400, 61000.5, 62000}, Column{2015, 2016, 2019, 2020}, Column{1.2, 1.4, "", 2.0},
+                         Column{1.2, -10, "", (62000 - 61000.5) / 61000.5 * 100}});
+}
+
 int OpenFigures() {
   int count = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) count += qobject_cast<FigureWindow*>(widget) != nullptr;
@@ -71,8 +78,9 @@ void Drag(QCustomPlot* plot, QPoint from, QPoint to) {
 struct OpenWindow {
   QPointer<FigureWindow> window;
 
-  explicit OpenWindow(const QString& name, const QString& save_folder = kSaveFolder)
-      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(GoodReport(), name, save_folder))) {
+  explicit OpenWindow(const QString& name, const QString& save_folder = kSaveFolder,
+                      const parvane::Table& report = GoodReport())
+      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(report, name, save_folder))) {
     if (!window || !QTest::qWaitForWindowExposed(window)) qFatal("the figure window did not open");
     window->plot()->replot();
   }
@@ -136,6 +144,19 @@ class ChartWindowTest : public QObject {
       QCOMPARE(QString::fromStdString(error.problem()), problem);
     }
     QCOMPARE(OpenFigures(), before);
+  }
+
+  void CarriesTheVerdictIntoTheFigure() {
+    const QString text = "From 2015 to 2018: salary +7.1 %, prices +6.1 %: 1.0 % more buying power than in 2015";
+    QPointer<QWidget> window = parvane::OpenChartWindow(GoodReport(), "quill margot", kSaveFolder,
+                                                        parvane::VerdictLine{text.toStdString(), parvane::VerdictTone::Grew});
+    auto* figure = qobject_cast<FigureWindow*>(window.data());
+    QVERIFY2(figure && figure->chart().verdict, "the figure window has no verdict line");
+    QCOMPARE(figure->chart().verdict->text(), text);
+    QCOMPARE(figure->chart().verdict->textColor(), parvane::VerdictColour(parvane::VerdictTone::Grew));
+    QCOMPARE(figure->plot()->accessibleDescription(), text);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void OffersTheSixNavigationActions() {
@@ -202,9 +223,9 @@ class ChartWindowTest : public QObject {
   }
 
   void ShowsTheCoordinatesUnderTheCursor() {
-    const OpenWindow figure("quill margot");
+    const OpenWindow figure("quill margot", kSaveFolder, GapReport());
     QCPAxisRect* lower = figure.window->chart().lower;
-    const QPoint at = Centre(lower) + QPoint(37, 11);
+    const QPoint at(qRound(lower->axis(QCPAxis::atBottom)->coordToPixel(2017.4)), Centre(lower).y() + 11);
     QTest::mouseMove(figure.window->plot(), at);
     const QString expected = QString("x=%1 y=%2")
                                  .arg(lower->axis(QCPAxis::atBottom)->pixelToCoord(at.x()), 0, 'g', 6)
@@ -212,6 +233,28 @@ class ChartWindowTest : public QObject {
     QCOMPARE(figure.window->toolbar()->coordinates()->text(), expected);
     QTest::mouseMove(figure.window->plot(), figure.window->chart().title->rect().center());
     QCOMPARE(figure.window->toolbar()->coordinates()->text(), QString());
+  }
+
+  void ShowsTheYearUnderTheCursor_data() {
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("readout");
+    QTest::newRow("lower panel, on a year") << false << 2016.0 << "2016: salary_paid 59400, salary_change -10, CPI 1.4";
+    QTest::newRow("upper panel, near a year") << true << 2015.3 << "2015: salary_paid 66000, salary_change 1.2, CPI 1.2";
+    QTest::newRow("a year with blank cells") << false << 2018.7 << "2019: salary_paid 61000.5, salary_change blank, CPI blank";
+    QTest::newRow("the report's own digits") << true << 2020.2
+                                             << "2020: salary_paid 62000, salary_change 1.6385111597445923, CPI 2";
+  }
+
+  void ShowsTheYearUnderTheCursor() {
+    QFETCH(bool, upper);
+    QFETCH(double, x);
+    QFETCH(QString, readout);
+    const OpenWindow figure("quill margot", kSaveFolder, GapReport());
+    QCPAxisRect* rect = upper ? figure.window->chart().upper : figure.window->chart().lower;
+    const QPoint at(qRound(rect->axis(QCPAxis::atBottom)->coordToPixel(x)), Centre(rect).y());
+    QTest::mouseMove(figure.window->plot(), at);
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), readout);
   }
 
   void SavesPngAndPdfAtTheFigureSize() {
