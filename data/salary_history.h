@@ -41,6 +41,9 @@ struct CpiWarning {
 struct HistoryResult {
   SalaryHistory history;
   std::vector<CpiWarning> warnings;
+  // Years, ascending, for which the salaries sheet has more than one of the person's rows: the
+  // last in sheet order is the one kept, so a full name shared by two people reads as one history.
+  std::vector<long> years_with_several_rows;
 };
 
 // Builds the history of the person whose given name, a space and surname equal `full_name`
