@@ -31,9 +31,11 @@ QRect PlaceBeside(const QRect& anchor, QSize frame, const QRect& available, int 
 
   const int room_right = available.left() + available.width() - (first.left() + first.width());
   const int room_below = available.top() + available.height() - (first.top() + first.height());
-  const int places = std::min(room_right, room_below) / kCascadeStep + 1;
-  const int step = std::max(open_windows, 0) % places;
-  return first.translated(step * kCascadeStep, step * kCascadeStep);
+  // Where one way has no room left the cascade goes on the other way, so no title bar is hidden
+  // while either way has room.
+  const int places = std::max(room_right, room_below) / kCascadeStep + 1;
+  const int offset = std::max(open_windows, 0) % places * kCascadeStep;
+  return first.translated(std::min(offset, room_right), std::min(offset, room_below));
 }
 
 }  // namespace parvane
