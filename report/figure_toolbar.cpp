@@ -54,9 +54,9 @@ bool SavePdf(QCustomPlot& plot, const QString& path, const QString& title) {
   QPdfWriter pdf(path);
   pdf.setTitle(title);
   pdf.setResolution(qRound(kFigureWidth / kFigureWidthInches));
-  pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(kFigureWidthInches, kFigureHeightInches), QPageSize::Inch, QString(),
-                                          QPageSize::ExactMatch),
-                                QPageLayout::Portrait, QMarginsF()));
+  pdf.setPageLayout(QPageLayout(
+      QPageSize(QSizeF(kFigureWidthInches, kFigureHeightInches), QPageSize::Inch, QString(), QPageSize::ExactMatch),
+      QPageLayout::Portrait, QMarginsF()));
   QCPPainter painter;
   if (!painter.begin(&pdf)) return false;
   painter.setMode(QCPPainter::pmVectorized);

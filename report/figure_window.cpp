@@ -19,7 +19,8 @@ int figures_opened = 0;
 
 int OpenFigureWindows() {
   int open = 0;
-  for (QWidget* window : QApplication::topLevelWidgets()) open += qobject_cast<FigureWindow*>(window) && window->isVisible();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    open += qobject_cast<FigureWindow*>(window) && window->isVisible();
   return open;
 }
 
@@ -34,7 +35,8 @@ void PlaceBesideAnchor(QWidget& window, const QWidget& beside) {
                        anchor_frame.right() - anchor_inside.right(), anchor_frame.bottom() - anchor_inside.bottom());
   const QScreen* screen = anchor.screen();
   if (!screen) return;
-  const QRect placed = PlaceBeside(anchor_frame, window.size().grownBy(frame), screen->availableGeometry(), OpenFigureWindows());
+  const QRect placed =
+      PlaceBeside(anchor_frame, window.size().grownBy(frame), screen->availableGeometry(), OpenFigureWindows());
   window.resize(placed.size().shrunkBy(frame));
   window.move(placed.topLeft());
 }

@@ -3,10 +3,10 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -179,7 +179,8 @@ class ApplicationTest : public QObject {
     QVERIFY2(search.status()->isVisible(), "the status line says nothing after a search");
     QCOMPARE(search.status()->text(), answer);
     QVERIFY2(painted.texts.contains("Searching Salaries.xlsx…"),
-             qPrintable("the status line was not painted while the search read; it showed: " + painted.texts.join(" | ")));
+             qPrintable("the status line was not painted while the search read; it showed: " +
+                        painted.texts.join(" | ")));
     QCOMPARE(QString::fromStdString(search.errors.str()), QString());
   }
 
@@ -278,7 +279,8 @@ class ApplicationTest : public QObject {
     SearchWindow search(folder.files);
     search.Search("abernathy");
     search.Select(0);
-    const QString warning = "CORDELIA ABERNATHY has several rows for 2019 and 2020 in Salaries.xlsx: the last one is used";
+    const QString warning =
+        "CORDELIA ABERNATHY has several rows for 2019 and 2020 in Salaries.xlsx: the last one is used";
     QCOMPARE(search.status()->text(), warning);
     QCOMPARE(QString::fromStdString(search.errors.str()), warning + "\n");
     QCOMPARE(ChartWindows().size(), 1);
@@ -330,7 +332,8 @@ class ApplicationTest : public QObject {
                qPrintable("the first chart is not below the search window: " + Describe(first)));
     }
     for (int i = 0; i < frames.size(); ++i) {
-      QVERIFY2(!frames[i].intersects(search_frame), qPrintable("a chart covers the search window: " + Describe(frames[i])));
+      QVERIFY2(!frames[i].intersects(search_frame),
+               qPrintable("a chart covers the search window: " + Describe(frames[i])));
       QVERIFY2(available.contains(frames[i]), qPrintable("a chart leaves the screen: " + Describe(frames[i])));
       QCOMPARE(frames[i].topLeft() - first.topLeft(), QPoint(30 * i, 30 * i));
     }

@@ -273,7 +273,8 @@ def check_no_problem_reported(program):
 
 
 def look_up(display, main_window, person, first):
-    # A figure window that opened may hold the focus: give it back to the search window.
+    # Without a window manager nothing gives the search window the keyboard: it is given here,
+    # as a user's click would.
     display.focus(main_window)
     if not first:
         # Back from the list to the search entry, and replace what is there.

@@ -46,7 +46,8 @@ struct SeveralRowsCase {
 
 const SeveralRowsCase kSeveralRowsCases[] = {
     {"one year", {2016}, "ALDOUS FENWRIGHT has several rows for 2016 in Salaries.xlsx: the last one is used"},
-    {"two years", {2015, 2016}, "ALDOUS FENWRIGHT has several rows for 2015 and 2016 in Salaries.xlsx: the last one is used"},
+    {"two years", {2015, 2016},
+     "ALDOUS FENWRIGHT has several rows for 2015 and 2016 in Salaries.xlsx: the last one is used"},
     {"three years", {2015, 2016, 2017},
      "ALDOUS FENWRIGHT has several rows for 2015, 2016 and 2017 in Salaries.xlsx: the last one is used"},
 };

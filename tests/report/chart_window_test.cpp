@@ -301,10 +301,12 @@ class ChartWindowTest : public QObject {
     const QRect drawn_pdf = DrawnArea(page_image);
     const QMargins apart(drawn_pdf.left() - drawn_png.left(), drawn_pdf.top() - drawn_png.top(),
                          drawn_png.right() - drawn_pdf.right(), drawn_png.bottom() - drawn_pdf.bottom());
+    const auto corners = [](const QRect& r) {
+      return QString("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
     for (int edge : {apart.left(), apart.top(), apart.right(), apart.bottom()}) {
-      QVERIFY2(std::abs(edge) <= 3, qPrintable(QString("the PDF page is drawn over (%1, %2)-(%3, %4), the PNG over (%5, %6)-(%7, %8)")
-                                                   .arg(drawn_pdf.left()).arg(drawn_pdf.top()).arg(drawn_pdf.right()).arg(drawn_pdf.bottom())
-                                                   .arg(drawn_png.left()).arg(drawn_png.top()).arg(drawn_png.right()).arg(drawn_png.bottom())));
+      QVERIFY2(std::abs(edge) <= 3, qPrintable("the PDF page is drawn over " + corners(drawn_pdf) + ", the PNG over " +
+                                               corners(drawn_png)));
     }
 
     const QString nowhere = QString::fromStdString((folder / "missing" / "figure.png").string());
