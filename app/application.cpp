@@ -75,6 +75,7 @@ Application::Application(QWidget& main_window, FileLocations files, std::ostream
 
   search_ = new QLineEdit(&window_);
   search_->setAccessibleName("Search");
+  search_->setPlaceholderText(QString::fromStdString(SearchHintText()));
   search_->setFixedWidth(search_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kEntryCharacters);
   layout->addSpacing(20);
   layout->addWidget(search_, 0, Qt::AlignHCenter);
@@ -120,16 +121,24 @@ Application::Application(QWidget& main_window, FileLocations files, std::ostream
 
 void Application::Lookup() {
   BusyCursor busy;
+  // The read holds the event loop, so the line is painted now or not at all until it ends.
+  ShowStatus(SearchingText(files_.Salaries_File, files_.root));
+  window_.layout()->activate();
+  status_->repaint();
+
+  const QString search_text = search_->text();
   std::vector<ListEntry> entries;
   try {
-    entries = FindPeople(files_.Salaries_File, ParseSearchText(search_->text()));
+    entries = FindPeople(files_.Salaries_File, ParseSearchText(search_text));
   } catch (const std::exception& error) {
-    ShowProblem(FailureText(error, files_.root));
+    ShowProblem(SearchFailureText(error, files_.root, people_->rowCount() > 0));
     return;
   }
   PlaceResults();
+  const std::size_t found = entries.size();
   people_->SetEntries(std::move(entries));
-  ClearStatus();
+  search_answer_ = SearchAnswerText(found, search_text.toStdString());
+  ShowSearchAnswer();
 }
 
 void Application::PlaceResults() {
@@ -164,6 +173,9 @@ void Application::WriteData() {
     const Table report = ReadReport(files_.output);
 
     std::string notes;
+    if (!result.years_with_several_rows.empty()) {
+      notes = SeveralRowsText(full_name, result.years_with_several_rows, files_.Salaries_File, files_.root);
+    }
     for (const CpiWarning& warning : result.warnings) {
       notes += (notes.empty() ? "" : "; ") + WarningText(warning, files_.Inflation_CPI_File, files_.root);
     }
@@ -173,10 +185,10 @@ void Application::WriteData() {
       const std::optional<VerdictLine> verdict = VerdictLineFor(
           BuyingPowerOver(result.history, result.cpi_table), ShownFileName(files_.Inflation_CPI_File, files_.root));
       OpenChartWindow(report, QString::fromStdString(full_name),
-                      QString::fromStdString(files_.output.parent_path().string()), verdict);
+                      QString::fromStdString(files_.output.parent_path().string()), verdict, &window_);
     }
     if (notes.empty()) {
-      ClearStatus();
+      ShowSearchAnswer();
     } else {
       ShowProblem(notes);
     }
@@ -185,16 +197,25 @@ void Application::WriteData() {
   }
 }
 
-void Application::ShowProblem(const std::string& text) {
-  errors_ << text << std::endl;
+void Application::ShowStatus(const std::string& text) {
   status_->setText(QString::fromStdString(text));
   status_->setToolTip(status_->text());
   status_->show();
 }
 
-void Application::ClearStatus() {
-  status_->clear();
-  status_->hide();
+void Application::ShowProblem(const std::string& text) {
+  errors_ << text << std::endl;
+  ShowStatus(text);
+}
+
+void Application::ShowSearchAnswer() {
+  if (search_answer_.empty()) {
+    status_->clear();
+    status_->setToolTip({});
+    status_->hide();
+  } else {
+    ShowStatus(search_answer_);
+  }
 }
 
 }  // namespace parvane

@@ -37,8 +37,11 @@ class Application {
 
  private:
   void PlaceResults();
+  void ShowStatus(const std::string& text);
+  // Written to the error stream as well.
   void ShowProblem(const std::string& text);
-  void ClearStatus();
+  // Back to what the last search found, or nothing before the first.
+  void ShowSearchAnswer();
 
   QWidget& window_;
   FileLocations files_;
@@ -52,6 +55,7 @@ class Application {
   QLabel* status_ = nullptr;
   QBoxLayout* results_row_ = nullptr;
   bool results_placed_ = false;
+  std::string search_answer_;
   std::optional<std::string> specific_search_;
 };
 

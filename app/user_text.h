@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/salary_history.h"
 
@@ -18,5 +20,18 @@ std::string EmptyHistoryText(const std::string& full_name, const std::filesystem
                              const std::filesystem::path& root);
 // A file's name as the user knows it, as the texts above give it.
 std::string ShownFileName(const std::filesystem::path& file, const std::filesystem::path& root);
+
+// The person's rows gave these years (ascending, at least one) more than once.
+std::string SeveralRowsText(const std::string& full_name, const std::vector<long>& years,
+                            const std::filesystem::path& salaries_file, const std::filesystem::path& root);
+
+// The search entry's hint while it is empty.
+std::string SearchHintText();
+// Shown while a search reads the salaries workbook.
+std::string SearchingText(const std::filesystem::path& salaries_file, const std::filesystem::path& root);
+// What a search found: `found` people for the entry's text as the user typed it.
+std::string SearchAnswerText(std::size_t found, const std::string& search_text);
+// A failed search; `list_kept` when the list still holds an earlier search's people.
+std::string SearchFailureText(const std::exception& error, const std::filesystem::path& root, bool list_kept);
 
 }  // namespace parvane

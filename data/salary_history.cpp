@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 #include "data/name_search.h"
@@ -80,6 +81,7 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   HistoryResult result;
   SalaryHistory& history = result.history;
   std::string surname_text, given_text;
+  std::set<long> repeated_years;
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
     const std::string_view surname = CellText(row.cell(kSurname), surname_text);
     const std::string_view given_name = CellText(row.cell(kGivenName), given_text);
@@ -92,8 +94,9 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
     const long year = YearOf(record.row[kYear], salaries_file, row.index);
     trace << TraceLine(record.row) << std::endl;
-    history.insert_or_assign(year, std::move(record));
+    if (!history.insert_or_assign(year, std::move(record)).second) repeated_years.insert(year);
   });
+  result.years_with_several_rows.assign(repeated_years.begin(), repeated_years.end());
 
   std::vector<long> years;
   for (const auto& entry : history) years.push_back(entry.first);

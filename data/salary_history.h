@@ -48,6 +48,9 @@ struct HistoryResult {
   // Every year of the CPI workbook, also those the history skips. A year whose last row holds no
   // decimal number is left out, unless the history has it: then reading fails, as for its record.
   CpiTable cpi_table;
+  // Years, ascending, for which the salaries sheet has more than one of the person's rows: the
+  // last in sheet order is the one kept, so a full name shared by two people reads as one history.
+  std::vector<long> years_with_several_rows;
 };
 
 // Builds the history of the person whose given name, a space and surname equal `full_name`

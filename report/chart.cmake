@@ -6,6 +6,7 @@ target_sources(parvane_report PRIVATE
   year_readout.h year_readout.cpp
   salary_chart.h salary_chart.cpp
   figure_toolbar.h figure_toolbar.cpp
+  window_placement.h window_placement.cpp
   figure_window.h figure_window.cpp
 )
 target_link_libraries(parvane_report PUBLIC Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)

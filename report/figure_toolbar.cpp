@@ -9,6 +9,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QSizePolicy>
 #include <QTimer>
 
@@ -20,6 +23,10 @@ namespace {
 
 // Used when a name has nothing left that can stand in a file name.
 constexpr const char* kFallbackFileName = "figure";
+// The figure's size as the user sees it on paper: 10 by 7 inches, so its 1000×700 layout is
+// drawn at 100 dots per inch.
+constexpr double kFigureWidthInches = 10;
+constexpr double kFigureHeightInches = 7;
 // Precision of the cursor's coordinates: a year to a tenth needs five digits, a salary six.
 constexpr int kCoordinateDigits = 6;
 
@@ -45,9 +52,25 @@ QString SaveDialogStart(const QString& save_folder, const QString& name) {
   return QDir(save_folder).filePath(SafeFileName(name));
 }
 
-void SaveFigure(QCustomPlot& plot, const QString& path) {
-  const bool saved =
-      IsPdf(path) ? plot.savePdf(path, kFigureWidth, kFigureHeight) : plot.savePng(path, kFigureWidth, kFigureHeight);
+// QCustomPlot's own savePdf makes the page as many points as the figure has pixels, 13.9 × 9.7
+// inches for 1000×700: the figure is drawn here onto a page of its size in inches instead.
+bool SavePdf(QCustomPlot& plot, const QString& path, const QString& title) {
+  QPdfWriter pdf(path);
+  pdf.setTitle(title);
+  pdf.setResolution(qRound(kFigureWidth / kFigureWidthInches));
+  pdf.setPageLayout(QPageLayout(
+      QPageSize(QSizeF(kFigureWidthInches, kFigureHeightInches), QPageSize::Inch, QString(), QPageSize::ExactMatch),
+      QPageLayout::Portrait, QMarginsF()));
+  QCPPainter painter;
+  if (!painter.begin(&pdf)) return false;
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setWindow(0, 0, kFigureWidth, kFigureHeight);
+  plot.toPainter(&painter, kFigureWidth, kFigureHeight);
+  return painter.end();
+}
+
+void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title) {
+  const bool saved = IsPdf(path) ? SavePdf(plot, path, title) : plot.savePng(path, kFigureWidth, kFigureHeight);
   if (!saved) throw WriteError(path.toStdString(), "", IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
 }
 
@@ -81,7 +104,9 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   connect(zoom, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmZoom); });
   addSeparator();
 
-  connect(AddAction("Save", tr("Save the figure as PNG or PDF")), &QAction::triggered, this, &FigureToolbar::Save);
+  QAction* save = AddAction("Save", tr("Save the figure as PNG or PDF"));
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(save, &QAction::triggered, this, &FigureToolbar::Save);
 
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -99,7 +124,13 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   connect(&plot_, &QCustomPlot::mouseRelease, this, record_later);
   connect(&plot_, &QCustomPlot::mouseWheel, this, record_later);
   connect(&plot_, &QCustomPlot::mouseMove, this, &FigureToolbar::ShowCoordinates);
+  plot_.installEventFilter(this);
   UpdateHistoryActions();
+}
+
+bool FigureToolbar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &plot_ && event->type() == QEvent::Leave) coordinates_->clear();
+  return QToolBar::eventFilter(watched, event);
 }
 
 QAction* FigureToolbar::AddAction(const QString& name, const QString& tip) {
@@ -179,7 +210,7 @@ void FigureToolbar::Save() {
   if (!IsPdf(path) && !path.endsWith(".png", Qt::CaseInsensitive))
     path += dialog.selectedNameFilter() == filters[1] ? ".pdf" : ".png";
   try {
-    SaveFigure(plot_, path);
+    SaveFigure(plot_, path, chart_.title->text());
   } catch (const FileError& error) {
     QMessageBox::warning(parentWidget(), tr("Save the figure"),
                          tr("%1 could not be saved: %2").arg(path, QString::fromStdString(error.problem())));

@@ -18,13 +18,15 @@ namespace parvane {
 // inside `save_folder`.
 QString SaveDialogStart(const QString& save_folder, const QString& name);
 
-// Writes the figure at its 1000×700 size: PDF when the path ends in ".pdf", PNG otherwise.
-// Throws FileError (Write) when the file cannot be written.
-void SaveFigure(QCustomPlot& plot, const QString& path);
+// Writes the figure laid out at its 1000×700 size: PDF when the path ends in ".pdf", on a page of
+// 10 × 7 inches that it fills, with `title` as the document's title; PNG of 1000×700 pixels
+// otherwise. Throws FileError (Write) when the file cannot be written.
+void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title);
 
 // The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to
-// a rectangle as the mouse's drag mode, Save, and what lies under the cursor: the values of the
-// year within half a year of it (YearReadout), elsewhere the data coordinates.
+// a rectangle as the mouse's drag mode, Save (also Ctrl+S), and what lies under the cursor: the
+// values of the year within half a year of it (YearReadout), elsewhere the data coordinates;
+// cleared when the cursor leaves the figure.
 class FigureToolbar : public QToolBar {
   Q_OBJECT
 
@@ -41,6 +43,9 @@ class FigureToolbar : public QToolBar {
   void Save();
   // Adds the view now shown to the history when it differs from the one last recorded.
   void RecordView();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QAction* AddAction(const QString& name, const QString& tip);

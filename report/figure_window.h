@@ -36,11 +36,14 @@ class FigureWindow : public QMainWindow {
 
 // Opens a new chart window for the report table read back from disk, titled "Figure N" (N counts
 // the figures created in this run, from 1). The window is top-level, deletes itself on close,
-// does not keep the program alive (Qt::WA_QuitOnClose false) and is shown before returning.
+// does not keep the program alive (Qt::WA_QuitOnClose false) and is shown before returning,
+// without taking the keyboard focus. With `beside`, its frame is placed beside that window's by
+// PlaceBeside, on that window's screen, cascading over the chart windows open, and that window
+// is asked for the focus again for platforms that activate every window shown.
 // `save_folder` is where the Save dialog starts; the suggested file name is the person's name.
 // `verdict` is the line under the title, if any.
 // Throws FileError when a needed column is missing or holds a value that is not a number.
 QWidget* OpenChartWindow(const Table& report, const QString& specific_search, const QString& save_folder,
-                         const std::optional<VerdictLine>& verdict = std::nullopt);
+                         const std::optional<VerdictLine>& verdict = std::nullopt, QWidget* beside = nullptr);
 
 }  // namespace parvane

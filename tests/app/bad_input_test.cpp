@@ -217,6 +217,10 @@ class BadInputTest : public QObject {
     QVERIFY2(status->isVisible(), "nothing is said about the bad input");
     QVERIFY2(status->text().startsWith(tested.message),
              qPrintable("the status line says '" + status->text() + "', expected '" + tested.message + "'"));
+    if (tested.action == Action::Search) {
+      QVERIFY2(status->text().endsWith("; the list still shows the previous search"),
+               qPrintable("the status line does not say the list is the previous search's: " + status->text()));
+    }
     QVERIFY2(errors.str().find(status->text().toStdString()) != std::string::npos,
              qPrintable("the error stream does not hold the status line: " + QString::fromStdString(errors.str())));
     const Visible after = Visible::Of(*list, files);
@@ -238,7 +242,7 @@ class BadInputTest : public QObject {
     testing::WriteXls(files.Inflation_CPI_File, kGoodCpi);
     search("núñez");
     QCOMPARE(Visible::Of(*list, files).list, QStringList{"ÉLODIE NÚÑEZ, Clerk"});
-    QVERIFY2(!status->isVisible(), "a successful search left the problem on screen");
+    QCOMPARE(status->text(), QString("1 person found"));
   }
 };
 

@@ -43,6 +43,12 @@ VERDICT_PIXELS = 50
 # the toolbar, the title and the verdict line.
 PANEL_EDGE_SHARE = 0.4
 PROGRAM_FILES = ["Salaries.xlsx", "Inflation_CPI.xls", "Iconsmind-Outline-Coins.ico", "data.xls"]
+# Found in several generated names of the sample, none with two rows for a year; typed, then the
+# list is browsed with Down, each key opening the next person's chart.
+BROWSE_SEARCH = "son"
+BROWSE_DOWNS = 3
+# How far each open chart moves the next one down and to the right.
+CASCADE_STEP = 30
 
 
 def parse_arguments():
@@ -141,6 +147,66 @@ class Program:
 
     def stop(self):
         stop(self.process)
+
+
+def listed_people(folder, search):
+    """The full names the list shows for a one-word search, in the list's order."""
+    term = search.upper()
+    names = []
+    for row in read_xlsx_rows(os.path.join(folder, "Salaries.xlsx")):
+        if len(row) >= 7 and isinstance(row[1], str) and isinstance(row[2], str) and (term in row[1] or term in row[2]):
+            if f"{row[2]} {row[1]}" not in names:
+                names.append(f"{row[2]} {row[1]}")
+    return names
+
+
+def trace_of(folder, full_name):
+    matched = [row for row in read_xlsx_rows(os.path.join(folder, "Salaries.xlsx"))
+               if len(row) >= 7 and f"{row[2]} {row[1]}" == full_name]
+    years = sorted({int(row[6]) for row in matched})
+    return [trace_line(row) for row in matched] + ["[" + ", ".join(str(year) for year in years) + "]"]
+
+
+def check_chart_window(display, main_window, figure, number):
+    """The chart window leaves the search window uncovered, lies inside the screen, moves on by
+    the cascade step for each chart open before it, and asks the window manager not to give it
+    the keyboard (a user time of 0)."""
+    main_x, main_y, main_width, main_height = display.geometry(main_window)
+    x, y, width, height = display.geometry(figure)
+    where = f"Figure {number} is {width}x{height} at ({x}, {y}), the search window {main_width}x{main_height} at ({main_x}, {main_y})"
+    if x < main_x + main_width and main_x < x + width and y < main_y + main_height and main_y < y + height:
+        raise Failure(f"a chart covers the search window: {where}")
+    if x < 0 or y < 0 or x + width > display.WIDTH or y + height > display.HEIGHT:
+        raise Failure(f"a chart leaves the {display.WIDTH}x{display.HEIGHT} screen: {where}")
+    # Every chart of the run stays open, and without a window manager no frame is drawn.
+    offset = CASCADE_STEP * (number - 1)
+    if (x, y) != (main_x + main_width + offset, main_y + offset):
+        raise Failure(f"Figure {number} should be to the right of the search window, {offset} px down and right of"
+                      f" the first chart: {where}")
+    user_time = display.run(need("xprop"), "-id", figure, "-notype", "_NET_WM_USER_TIME", check=False).strip()
+    if not user_time.endswith("= 0"):
+        raise Failure(f"Figure {number} does not ask to be shown without the keyboard: {user_time}")
+
+
+def browse(display, program, folder, main_window, first_number):
+    """Types a search and walks down the list with the keyboard alone, the focus never given
+    back by hand: each key must reach the list, and each selection open one chart."""
+    display.focus(main_window)
+    display.key("shift+Tab", "ctrl+a")
+    display.type(BROWSE_SEARCH)
+    display.key("Return", "Tab")
+    people = listed_people(folder, BROWSE_SEARCH)
+    if len(people) < BROWSE_DOWNS + 1:
+        raise Failure(f"the sample lists {len(people)} people for '{BROWSE_SEARCH}', the test browses {BROWSE_DOWNS + 1}")
+    for step, key in enumerate(["space"] + ["Down"] * BROWSE_DOWNS):
+        display.key(key)
+        person = {"full_name": people[step]}
+        check_trace(program, trace_of(folder, people[step]), person)
+        number = first_number + step
+        check_chart_window(display, main_window, display.find_window(f"Figure {number}", WINDOW_TIMEOUT), number)
+        if display.focused() != main_window:
+            raise Failure(f"Figure {number} took the keyboard from the search window")
+    return [f"{name} (browsed)" for name in people[:BROWSE_DOWNS + 1]]
 
 
 def expected_trace(folder, person):
@@ -276,7 +342,8 @@ def check_no_problem_reported(program):
 
 
 def look_up(display, main_window, person, first):
-    # A figure window that opened may hold the focus: give it back to the search window.
+    # Without a window manager nothing gives the search window the keyboard: it is given here,
+    # as a user's click would.
     display.focus(main_window)
     if not first:
         # Back from the list to the search entry, and replace what is there.
@@ -311,8 +378,10 @@ def main():
                     look_up(display, main_window, person, first=number == 1)
                     check_trace(program, expected_trace(folder, person), person)
                     figure = display.find_window(f"Figure {number}", WINDOW_TIMEOUT)
+                    check_chart_window(display, main_window, figure, number)
                     check_report(os.path.join(folder, "Output", "data.xls"), person)
                     check_figure(display, figure, person, os.path.join(artifacts, f"{picture}_figure_{number}.png"))
+                browsed = browse(display, program, folder, main_window, len(PEOPLE) + 1)
                 keep_search_window_picture(display, main_window, os.path.join(artifacts, f"{picture}_search_window.png"))
                 if program.process.poll() is not None:
                     raise Failure(f"the program exited (status {program.process.returncode}) while it should be open")
@@ -329,7 +398,8 @@ def main():
                 program.stop()
                 if program.errors:
                     print("program stderr:\n  " + "\n  ".join(program.errors))
-    print("end-to-end: " + "; ".join(person["entry"] for person in PEOPLE) + ": traced, reported and charted")
+    print("end-to-end: " + "; ".join(person["entry"] for person in PEOPLE) + ": traced, reported and charted; "
+          + "; ".join(browsed) + ": traced and charted beside the search window")
 
 
 if __name__ == "__main__":

@@ -39,6 +39,7 @@ struct HistoryCase {
   std::vector<Expected> years;
   std::vector<long> missing_cpi_years = {};
   std::vector<long> duplicate_cpi_years = {};
+  std::vector<long> years_with_several_rows = {};
 };
 
 const HistoryCase kHistoryCases[] = {
@@ -49,7 +50,17 @@ const HistoryCase kHistoryCases[] = {
     {"the later of two rows for one year wins",
      {Row(100, 2019), Row(200, 2019)},
      kCpi,
-     {{2019, 200, 1.8, 1.8}}},
+     {{2019, 200, 1.8, 1.8}},
+     {},
+     {},
+     {2019}},
+    {"several years of two people of one name are named once each, ascending",
+     {Row(300, 2017), Row(100, 2016), Row(110, 2017), Row(120, 2018), Row(200, 2016), Row(210, 2016)},
+     kCpi,
+     {{2016, 210, 1.3, 1.3}, {2017, 110, 2.1, -100.0 * 100 / 210}, {2018, 120, 2.4, 100.0 / 11}},
+     {},
+     {},
+     {2016, 2017}},
     {"a tenth more and a tenth less",
      {Row(100000, 2019), Row(110000, 2020), Row(99000, 2021)},
      kCpi,
@@ -130,6 +141,8 @@ TEST_P(SalaryHistoryTest, BuildsTheYearsWithCpiAndSalaryChange) {
   }
   EXPECT_EQ(missing, tested.missing_cpi_years) << tested.behaviour << ": years reported without CPI";
   EXPECT_EQ(duplicate, tested.duplicate_cpi_years) << tested.behaviour << ": years reported with several CPI rows";
+  EXPECT_EQ(result.years_with_several_rows, tested.years_with_several_rows)
+      << tested.behaviour << ": years reported with several salary rows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Histories, SalaryHistoryTest, ::testing::ValuesIn(kHistoryCases),

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -59,6 +60,35 @@ QString Describe(const ChartView& view) {
 
 QPoint Centre(QCPAxisRect* rect) { return rect->rect().center(); }
 
+// What a poppler tool printed; an empty text when it could not be run.
+QString Poppler(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    qWarning("%s did not run (scripts/install-deps installs poppler-utils): %s", qPrintable(tool),
+             qPrintable(process.errorString() + " " + QString::fromLocal8Bit(process.readAllStandardError())));
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfInfo(const QString& pdf, const QString& field) {
+  for (const QString& line : Poppler("pdfinfo", {pdf}).split('\n')) {
+    if (line.startsWith(field + ":")) return line.mid(field.size() + 1).trimmed();
+  }
+  return {};
+}
+
+// Where anything but white was drawn.
+QRect DrawnArea(const QImage& image) {
+  QRect drawn;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x)
+      if (rgb.pixel(x, y) != qRgb(255, 255, 255)) drawn |= QRect(x, y, 1, 1);
+  return drawn;
+}
+
 void Wheel(QCustomPlot* plot, QPoint at, int notches) {
   QWheelEvent event(at, plot->mapToGlobal(at), QPoint(), QPoint(0, notches * kWheelNotch), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
@@ -112,6 +142,7 @@ class ChartWindowTest : public QObject {
       QVERIFY2(window->isWindow() && window->isVisible(), "the figure is not a shown top-level window");
       QVERIFY2(window->testAttribute(Qt::WA_DeleteOnClose), "the figure is not deleted on close");
       QVERIFY2(!window->testAttribute(Qt::WA_QuitOnClose), "the figure keeps the program alive");
+      QVERIFY2(window->testAttribute(Qt::WA_ShowWithoutActivating), "the figure takes the keyboard when shown");
       QCOMPARE(qobject_cast<FigureWindow*>(window)->plot()->size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
     }
     first->close();
@@ -233,6 +264,39 @@ class ChartWindowTest : public QObject {
     QCOMPARE(figure.window->toolbar()->coordinates()->text(), expected);
     QTest::mouseMove(figure.window->plot(), figure.window->chart().title->rect().center());
     QCOMPARE(figure.window->toolbar()->coordinates()->text(), QString());
+
+    QTest::mouseMove(figure.window->plot(), at);
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), expected);
+    QTest::mouseMove(figure.window->toolbar(), figure.window->toolbar()->rect().center());
+    QVERIFY2(!figure.window->plot()->underMouse(), "the pointer did not leave the figure");
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), QString());
+  }
+
+  void KeysSaveAndClose_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("Ctrl+S opens Save") << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << true;
+    QTest::newRow("Ctrl+W closes") << QKeyCombination(Qt::ControlModifier, Qt::Key_W) << false;
+    QTest::newRow("Escape closes") << QKeyCombination(Qt::NoModifier, Qt::Key_Escape) << false;
+  }
+
+  void KeysSaveAndClose() {
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, saves);
+    const OpenWindow figure("quill margot");
+    figure.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(figure.window));
+    bool save_offered = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        save_offered = true;
+        dialog->reject();
+      }
+    });
+    QTest::keyClick(figure.window->plot(), key.key(), key.keyboardModifiers());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(save_offered, saves);
+    QCOMPARE(figure.window.isNull(), !saves);
   }
 
   void ShowsTheYearUnderTheCursor_data() {
@@ -262,14 +326,35 @@ class ChartWindowTest : public QObject {
     const parvane::testing::TempDir folder;
     const QString png = QString::fromStdString((folder / "quill margot.png").string());
     const QString pdf = QString::fromStdString((folder / "quill margot.pdf").string());
-    parvane::SaveFigure(*figure.window->plot(), png);
-    parvane::SaveFigure(*figure.window->plot(), pdf);
-    QCOMPARE(QImage(png).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
-    QVERIFY2(parvane::testing::ReadFile(pdf.toStdString()).starts_with("%PDF-"), "the PDF is not a PDF");
+    const QString title = figure.window->chart().title->text();
+    parvane::SaveFigure(*figure.window->plot(), png, title);
+    parvane::SaveFigure(*figure.window->plot(), pdf, title);
+    const QImage png_image(png);
+    QCOMPARE(png_image.size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+
+    QCOMPARE(PdfInfo(pdf, "Page size"), QString("720 x 504 pts"));
+    QCOMPARE(PdfInfo(pdf, "Pages"), QString("1"));
+    QCOMPARE(PdfInfo(pdf, "Title"), QString("quill margot's Salary Change VS Inflation (% Change in CPI)"));
+    // At 100 dots per inch the page shows the figure as the PNG does: drawn to the same edges.
+    const QString page = QString::fromStdString((folder / "page").string());
+    Poppler("pdftoppm", {"-r", "100", "-singlefile", "-png", pdf, page});
+    const QImage page_image(page + ".png");
+    QCOMPARE(page_image.size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+    const QRect drawn_png = DrawnArea(png_image);
+    const QRect drawn_pdf = DrawnArea(page_image);
+    const QMargins apart(drawn_pdf.left() - drawn_png.left(), drawn_pdf.top() - drawn_png.top(),
+                         drawn_png.right() - drawn_pdf.right(), drawn_png.bottom() - drawn_pdf.bottom());
+    const auto corners = [](const QRect& r) {
+      return QString("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    for (int edge : {apart.left(), apart.top(), apart.right(), apart.bottom()}) {
+      QVERIFY2(std::abs(edge) <= 3, qPrintable("the PDF page is drawn over " + corners(drawn_pdf) + ", the PNG over " +
+                                               corners(drawn_png)));
+    }
 
     const QString nowhere = QString::fromStdString((folder / "missing" / "figure.png").string());
     try {
-      parvane::SaveFigure(*figure.window->plot(), nowhere);
+      parvane::SaveFigure(*figure.window->plot(), nowhere, "a title");
       QFAIL("saving into a missing folder reported success");
     } catch (const FileError& error) {
       QCOMPARE(error.kind(), FileError::Kind::Write);
