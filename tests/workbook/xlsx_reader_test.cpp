@@ -400,6 +400,37 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_package, ::testing::Values(
     PackageCase{"workbook elsewhere, stored members, relative target with ..", ElsewhereAndStored, {"Only"}, 0, {{"stored"}}},
     PackageCase{"no _rels/.rels", WithoutPackageRels, {"Sheet1"}, 0, {{"found by the usual name"}}}), testing::NamedByWhat{});
 
+// The same package with every member's headers laid out one way; the rows must not change.
+struct LayoutCase {
+  const char* what;
+  testing::MemberLayout layout;  // its name is filled in for each member
+  bool stored;
+};
+
+class xlsx_zip_layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(xlsx_zip_layout, ReadsMembersWhateverWaysTheirSizesAreWritten) {
+  const LayoutCase& c = GetParam();
+  auto entries = StandardPackage(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>2019</v></c></row>)"),
+                                 SharedStringsXml({"<t>Ministry</t>"}));
+  std::vector<testing::MemberLayout> layouts;
+  for (testing::ZipEntry& entry : entries) {
+    entry.stored = c.stored;
+    testing::MemberLayout layout = c.layout;
+    layout.name = entry.name;
+    layouts.push_back(layout);
+  }
+  auto workbook = OpenXlsxWorkbook(testing::Relaid(BuildZip(entries), layouts), "layout.xlsx");
+  EXPECT_EQ(ReadRows(*workbook, 0, 7, 2), (Rows{{"Ministry", 2019}})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xlsx_zip_layout, ::testing::Values(
+    LayoutCase{"plain headers", {}, false},
+    LayoutCase{"zip64 sizes", {.zip64 = true}, false},
+    LayoutCase{"data descriptors", {.data_descriptor = true}, false},
+    LayoutCase{"zip64 data descriptors", {.zip64 = true, .data_descriptor = true}, false},
+    LayoutCase{"stored with data descriptors", {.data_descriptor = true}, true}), testing::NamedByWhat{});
+
 struct XlsxWriterFree {
   void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
