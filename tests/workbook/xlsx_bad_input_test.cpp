@@ -183,6 +183,16 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_bad_input, ::testing::Values(
             "xl/workbook.xml", "malformed XML: mismatched tag at line 1"},
     BadCase{"CRC mismatch in a deflated member", WrongDeflatedCrc, kSheet, "the part is damaged (its checksum does not match)"},
     BadCase{"CRC mismatch in a stored member", FlippedStoredByte, kSheet, "the part is damaged (its checksum does not match)"},
+    BadCase{"only a chart sheet",
+            [] {
+              auto entries = StandardPackage(SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+              testing::SetMember(entries, "xl/_rels/workbook.xml.rels",
+                                 R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                                 R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" )"
+                                 R"(Target="worksheets/sheet1.xml"/></Relationships>)");
+              return BuildZip(entries);
+            },
+            "xl/workbook.xml", "the workbook lists no worksheet, only chart, dialog or macro sheets"},
     BadCase{"deflated member longer than its headers declare", [] { return SheetOfSize(8192, {.declared_size = 4096}); },
             kSheet, "the part unpacks to more than the 4096 bytes its zip headers declare"},
     BadCase{"deflated member shorter than its headers declare", [] { return SheetOfSize(8192, {.declared_size = 8193}); },

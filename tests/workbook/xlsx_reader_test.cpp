@@ -394,7 +394,65 @@ std::vector<testing::ZipEntry> WithoutPackageRels() {
   return entries;
 }
 
+const std::string kTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+
+// One <sheet> of workbook.xml, with the type and target of its relationship; a member under xl/
+// of that name holds `text` as the only cell of a worksheet.
+struct ListedSheet {
+  std::string name;
+  std::string type;
+  std::string target;
+  std::string text;
+};
+
+std::vector<testing::ZipEntry> Listing(const std::vector<ListedSheet>& sheets) {
+  auto entries = StandardPackage(OneCellSheet("unused"));
+  testing::RemoveMember(entries, "xl/worksheets/sheet1.xml");
+  std::string workbook = R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+  std::string rels = kRelsHead;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const std::string id = "rId" + std::to_string(i + 1);
+    workbook += R"(<sheet name=")" + sheets[i].name + R"(" sheetId=")" + std::to_string(i + 1) + R"(" r:id=")" + id + R"("/>)";
+    rels += R"(<Relationship Id=")" + id + R"(" Type=")" + sheets[i].type + R"(" Target=")" + sheets[i].target + R"("/>)";
+    entries.push_back({"xl/" + sheets[i].target, OneCellSheet(sheets[i].text)});
+  }
+  testing::SetMember(entries, "xl/workbook.xml", workbook + "</sheets></workbook>");
+  testing::SetMember(entries, "xl/_rels/workbook.xml.rels", rels + "</Relationships>");
+  return entries;
+}
+
+// Chart, dialog and macro sheets hold worksheet XML here, so reading one instead of the
+// worksheet would show.
+std::vector<testing::ZipEntry> ChartSheetFirst() {
+  return Listing({{"Chart1", kTransitional + "chartsheet", "chartsheets/sheet1.xml", "the chart"},
+                  {"Data", kTransitional + "worksheet", "worksheets/sheet1.xml", "the data"}});
+}
+
+std::vector<testing::ZipEntry> EveryOtherKindAmongWorksheets() {
+  return Listing({{"Dialog", kTransitional + "dialogsheet", "dialogsheets/d.xml", "a dialog"},
+                  {"Macro", kTransitional + "xlMacrosheet", "macrosheets/m.xml", "a macro sheet"},
+                  {"Intl", kTransitional + "xlIntlMacrosheet", "macrosheets/i.xml", "an international macro sheet"},
+                  {"First", kTransitional + "worksheet", "worksheets/a.xml", "first worksheet"},
+                  {"Chart", kTransitional + "chartsheet", "chartsheets/c.xml", "a chart"},
+                  {"Second", kTransitional + "worksheet", "worksheets/b.xml", "second worksheet"}});
+}
+
+std::vector<testing::ZipEntry> StrictNamespaces() {
+  return Listing({{"Chart", kStrict + "chartsheet", "chartsheets/c.xml", "a chart"},
+                  {"Dialog", kStrict + "dialogsheet", "dialogsheets/d.xml", "a dialog"},
+                  {"Macro", kStrict + "xlMacrosheet", "macrosheets/m.xml", "a macro sheet"},
+                  {"Intl", kStrict + "xlIntlMacrosheet", "macrosheets/i.xml", "an international macro sheet"},
+                  {"Strict", kStrict + "worksheet", "worksheets/s.xml", "strict worksheet"}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, xlsx_package, ::testing::Values(
+    PackageCase{"a chartsheet listed first is not sheet 0", ChartSheetFirst, {"Data"}, 0, {{"the data"}}},
+    PackageCase{"dialog, macro and chart sheets are left out of the index", EveryOtherKindAmongWorksheets,
+                {"First", "Second"}, 1, {{"second worksheet"}}},
+    PackageCase{"the strict namespace's chart, dialog and macro sheets too", StrictNamespaces, {"Strict"}, 0,
+                {{"strict worksheet"}}},
     PackageCase{"first sheet is not sheet1.xml nor rId1, target absolute", Reordered, {"Data", "Other"}, 0, {{"first listed"}}},
     PackageCase{"second sheet read by index", Reordered, {"Data", "Other"}, 1, {{"second listed"}}},
     PackageCase{"workbook elsewhere, stored members, relative target with ..", ElsewhereAndStored, {"Only"}, 0, {{"stored"}}},
