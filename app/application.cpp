@@ -197,26 +197,18 @@ void Application::WriteData() {
     ComputeSalaryChanges(result.history, files_.Salaries_File);
     WriteReport(result.history, files_.output);
     const Table report = ReadReport(files_.output);
-
-    std::string notes;
-    if (!result.years_with_several_rows.empty()) {
-      notes = SeveralRowsText(full_name, result.years_with_several_rows, files_.Salaries_File, files_.root);
-    }
-    for (const CpiWarning& warning : result.warnings) {
-      notes += (notes.empty() ? "" : "; ") + WarningText(warning, files_.Inflation_CPI_File, files_.root);
-    }
-    if (report.row_count() == 0) {
-      notes = EmptyHistoryText(full_name, files_.Salaries_File, files_.root);
-    } else {
+    if (report.row_count() > 0) {
       const std::optional<VerdictLine> verdict = VerdictLineFor(
           BuyingPowerOver(result.history, result.cpi_table), ShownFileName(files_.Inflation_CPI_File, files_.root));
       OpenChartWindow(report, QString::fromStdString(full_name),
-                      QString::fromStdString(files_.output.parent_path().string()), verdict, &window_);
+                      QString::fromStdString(files_.output.parent_path().string()), verdict, &window_,
+                      &SaveFailureText);
     }
-    if (notes.empty()) {
+    const std::string note = SelectionNoteText(full_name, result, report, files_);
+    if (note.empty()) {
       ShowSearchAnswer();
     } else {
-      ShowProblem(notes);
+      ShowProblem(note);
     }
   } catch (const std::exception& error) {
     ShowProblem(FailureText(error, files_.root));
