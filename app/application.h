@@ -36,6 +36,17 @@ class Application {
   const std::optional<std::string>& specific_search() const { return specific_search_; }
 
  private:
+  // The window's parts, built in this order.
+  void PaintBackground();
+  void BindReturn();
+  void BuildStatusLine();
+  void SetIcon();
+  void BuildEntry(QBoxLayout& column);
+  // The list, its scroll bar beside it and the row they are placed in on the first search.
+  void BuildResultsList(QBoxLayout& column);
+  void LinkScrollBar();
+  void BindSelection();
+
   void PlaceResults();
   void ShowStatus(const std::string& text);
   // Written to the error stream as well.

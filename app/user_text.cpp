@@ -79,6 +79,23 @@ std::string SeveralRowsText(const std::string& full_name, const std::vector<long
          ": the last one is used";
 }
 
+std::string SelectionNoteText(const std::string& full_name, const HistoryResult& result, const Table& report,
+                              const FileLocations& files) {
+  if (report.row_count() == 0) return EmptyHistoryText(full_name, files.Salaries_File, files.root);
+  std::string note;
+  if (!result.years_with_several_rows.empty()) {
+    note = SeveralRowsText(full_name, result.years_with_several_rows, files.Salaries_File, files.root);
+  }
+  for (const CpiWarning& warning : result.warnings) {
+    note += (note.empty() ? "" : "; ") + WarningText(warning, files.Inflation_CPI_File, files.root);
+  }
+  return note;
+}
+
+std::string SaveFailureText(const FileError& error) {
+  return error.file().string() + " could not be saved: " + error.problem();
+}
+
 std::string SearchHintText() { return "Type a name and press Return"; }
 
 std::string SearchingText(const std::filesystem::path& salaries_file, const std::filesystem::path& root) {

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/file_locations.h"
 #include "data/salary_history.h"
+#include "workbook/table.h"
 
 namespace parvane {
+
+class FileError;
 
 // The one place where failures and warnings become words for the user. Files are named as the
 // user knows them: relative to the program's folder ("Salaries.xlsx", "Output/data.xls").
@@ -24,6 +28,15 @@ std::string ShownFileName(const std::filesystem::path& file, const std::filesyst
 // The person's rows gave these years (ascending, at least one) more than once.
 std::string SeveralRowsText(const std::string& full_name, const std::vector<long>& years,
                             const std::filesystem::path& salaries_file, const std::filesystem::path& root);
+
+// What a selection has to say once its report is written and read back: the several-rows
+// warning, then the CPI warnings, joined with "; "; when the report holds no rows, only that. Empty
+// when all went well.
+std::string SelectionNoteText(const std::string& full_name, const HistoryResult& result, const Table& report,
+                              const FileLocations& files);
+
+// A figure the chart window could not save, with the file named in full as the user chose it.
+std::string SaveFailureText(const FileError& error);
 
 // The search entry's hint while it is empty.
 std::string SearchHintText();

@@ -75,12 +75,13 @@ void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title) {
 }
 
 FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
-                             QWidget* parent)
+                             SaveFailureWords save_failure_words, QWidget* parent)
     : QToolBar(parent),
       plot_(plot),
       chart_(chart),
       save_folder_(std::move(save_folder)),
       file_name_(std::move(file_name)),
+      save_failure_words_(std::move(save_failure_words)),
       views_{chart.home} {
   setObjectName("Navigation");
   setMovable(false);
@@ -212,8 +213,8 @@ void FigureToolbar::Save() {
   try {
     SaveFigure(plot_, path, chart_.title->text());
   } catch (const FileError& error) {
-    QMessageBox::warning(parentWidget(), tr("Save the figure"),
-                         tr("%1 could not be saved: %2").arg(path, QString::fromStdString(error.problem())));
+    const std::string words = save_failure_words_ ? save_failure_words_(error) : std::string(error.what());
+    QMessageBox::warning(parentWidget(), tr("Save the figure"), QString::fromStdString(words));
   }
 }
 

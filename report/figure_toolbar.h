@@ -4,6 +4,8 @@
 #include <QString>
 #include <QToolBar>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "report/salary_chart.h"
@@ -13,6 +15,13 @@ class QLabel;
 class QMouseEvent;
 
 namespace parvane {
+
+class FileError;
+
+// The words the user reads when a save failed. The chart window is handed them because they are
+// made, as every text for the user is, in the app above it; without them the error's own text,
+// meant for developers, is shown.
+using SaveFailureWords = std::function<std::string(const FileError& error)>;
 
 // Where the Save dialog starts: `name` made safe as a file name (no folder parts, nothing hidden)
 // inside `save_folder`.
@@ -26,13 +35,14 @@ void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title);
 // The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to
 // a rectangle as the mouse's drag mode, Save (also Ctrl+S), and what lies under the cursor: the
 // values of the year within half a year of it (YearReadout), elsewhere the data coordinates;
-// cleared when the cursor leaves the figure.
+// cleared when the cursor leaves the figure. A failed save is shown in a message box worded by
+// `save_failure_words`.
 class FigureToolbar : public QToolBar {
   Q_OBJECT
 
  public:
   FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
-                QWidget* parent = nullptr);
+                SaveFailureWords save_failure_words, QWidget* parent = nullptr);
 
   QLabel* coordinates() const { return coordinates_; }
 
@@ -57,6 +67,7 @@ class FigureToolbar : public QToolBar {
   SalaryChart chart_;
   QString save_folder_;
   QString file_name_;
+  SaveFailureWords save_failure_words_;
   QAction* back_ = nullptr;
   QAction* forward_ = nullptr;
   QLabel* coordinates_ = nullptr;

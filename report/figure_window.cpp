@@ -44,7 +44,8 @@ void PlaceBesideAnchor(QWidget& window, const QWidget& beside) {
 }  // namespace
 
 FigureWindow::FigureWindow(const ChartSeries& series, const QString& specific_search, const QString& save_folder,
-                           int number, const std::optional<VerdictLine>& verdict, QWidget* parent)
+                           int number, const std::optional<VerdictLine>& verdict, SaveFailureWords save_failure_words,
+                           QWidget* parent)
     : QMainWindow(parent) {
   setWindowTitle(QString("Figure %1").arg(number));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -57,7 +58,7 @@ FigureWindow::FigureWindow(const ChartSeries& series, const QString& specific_se
   chart_ = BuildSalaryChart(*plot_, series, specific_search, verdict);
   setCentralWidget(plot_);
 
-  toolbar_ = new FigureToolbar(*plot_, chart_, save_folder, specific_search, this);
+  toolbar_ = new FigureToolbar(*plot_, chart_, save_folder, specific_search, std::move(save_failure_words), this);
   addToolBar(Qt::TopToolBarArea, toolbar_);
   resize(kFigureWidth, kFigureHeight + toolbar_->sizeHint().height());
 
@@ -68,10 +69,12 @@ FigureWindow::FigureWindow(const ChartSeries& series, const QString& specific_se
 }
 
 QWidget* OpenChartWindow(const Table& report, const QString& specific_search, const QString& save_folder,
-                         const std::optional<VerdictLine>& verdict, QWidget* beside) {
+                         const std::optional<VerdictLine>& verdict, QWidget* beside,
+                         SaveFailureWords save_failure_words) {
   if (report.row_count() == 0) throw ContentError(report.source(), "", "the report has no rows to chart");
   const ChartSeries series = ChartSeriesFromTable(report);
-  auto* window = new FigureWindow(series, specific_search, save_folder, ++figures_opened, verdict);
+  auto* window = new FigureWindow(series, specific_search, save_folder, ++figures_opened, verdict,
+                                  std::move(save_failure_words));
   if (beside) PlaceBesideAnchor(*window, *beside);
   window->show();
   if (beside) beside->window()->activateWindow();

@@ -62,6 +62,53 @@ TEST_P(SeveralRowsTest, NamesThePersonTheYearsAndTheWorkbook) {
 
 INSTANTIATE_TEST_SUITE_P(Years, SeveralRowsTest, ::testing::ValuesIn(kSeveralRowsCases), testing::NamedByWhat());
 
+// A report read back with `rows` rows of data; the note looks at nothing else of it.
+Table ReportWithRows(std::size_t rows) {
+  return Table(kRoot / "Output/data.xls", {"year"}, {std::vector<CellValue>(rows, CellValue(2016.0))});
+}
+
+struct NoteCase {
+  const char* what;
+  std::vector<long> years_with_several_rows;
+  std::vector<CpiWarning> warnings;
+  std::size_t report_rows;
+  const char* expected;
+};
+
+const NoteCase kNoteCases[] = {
+    {"nothing to say", {}, {}, 2, ""},
+    {"several rows alone", {2016}, {}, 2,
+     "ALDOUS FENWRIGHT has several rows for 2016 in Salaries.xlsx: the last one is used"},
+    {"CPI warnings joined", {}, {{CpiWarning::Kind::MissingYear, 2015}, {CpiWarning::Kind::DuplicateYear, 2016}}, 2,
+     "Inflation_CPI.xls has no CPI for 2015: that year's CPI is left blank in the report; "
+     "Inflation_CPI.xls has several rows for 2016: the last one is used"},
+    {"several rows before the CPI warnings", {2016}, {{CpiWarning::Kind::MissingYear, 2015}}, 2,
+     "ALDOUS FENWRIGHT has several rows for 2016 in Salaries.xlsx: the last one is used; "
+     "Inflation_CPI.xls has no CPI for 2015: that year's CPI is left blank in the report"},
+    {"an empty report says only that", {2016}, {{CpiWarning::Kind::MissingYear, 2015}}, 0,
+     "ALDOUS FENWRIGHT has no rows in Salaries.xlsx: the report holds the header row only"},
+};
+
+class SelectionNoteTest : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(SelectionNoteTest, JoinsTheWarningsOrSaysTheReportIsEmpty) {
+  const NoteCase& tested = GetParam();
+  HistoryResult result;
+  result.years_with_several_rows = tested.years_with_several_rows;
+  result.warnings = tested.warnings;
+  EXPECT_EQ(SelectionNoteText("ALDOUS FENWRIGHT", result, ReportWithRows(tested.report_rows), FileLocations::In(kRoot)),
+            tested.expected)
+      << tested.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, SelectionNoteTest, ::testing::ValuesIn(kNoteCases), testing::NamedByWhat());
+
+TEST(UserText, AFailedSaveNamesTheFileAsTheUserChoseIt) {
+  const FileError error = WriteError("/home/someone/Pictures/quill margot.png", "", "the PNG could not be written");
+  EXPECT_EQ(SaveFailureText(error),
+            "/home/someone/Pictures/quill margot.png could not be saved: the PNG could not be written");
+}
+
 TEST(UserText, AFailedSearchSaysWhenTheListIsAnEarlierOnes) {
   const FileError error = ContentError(kRoot / "Salaries.xlsx", "row 4", "surname 12 is not a text");
   EXPECT_EQ(SearchFailureText(error, kRoot, true),

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -391,6 +392,50 @@ class ChartWindowTest : public QObject {
     QCOMPARE(offered_folder, save_folder);
     QCOMPARE(offered_files, QStringList{save_folder + "/" + offered});
     QCOMPARE(QImage(save_folder + "/" + saved).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+  }
+
+  void AFailedSaveIsShownInTheWordsTheWindowIsHanded_data() {
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("words handed") << true;
+    QTest::newRow("no words handed: the error's own text") << false;
+  }
+
+  void AFailedSaveIsShownInTheWordsTheWindowIsHanded() {
+    QFETCH(bool, handed);
+    const parvane::testing::TempDir folder;
+    // A folder where the figure would go: the dialog's answer is taken, and the save fails.
+    std::filesystem::create_directory(folder / "quill margot.png");
+    const QString save_folder = QString::fromStdString(folder.path().string());
+    const QString target = save_folder + "/quill margot.png";
+    const parvane::SaveFailureWords words = [](const FileError& error) {
+      return "refused " + error.file().filename().string() + ": " + error.problem();
+    };
+    QPointer<FigureWindow> window = qobject_cast<FigureWindow*>(
+        parvane::OpenChartWindow(GoodReport(), "quill margot", save_folder, std::nullopt, nullptr,
+                                 handed ? words : parvane::SaveFailureWords{}));
+    QVERIFY(window);
+    QString shown;
+    // Both are modal: each is answered from the event loop it runs, the message box once it is up.
+    std::function<void()> answer_message = [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        box->accept();
+      } else {
+        QTimer::singleShot(0, answer_message);
+      }
+    };
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      QTimer::singleShot(0, answer_message);
+      // The dialog itself would open the folder rather than accept it.
+      static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    window->findChild<QAction*>("Save")->trigger();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(shown, handed ? QString("refused quill margot.png: the PNG could not be written")
+                           : "cannot write " + target + ": the PNG could not be written");
   }
 
   void SuggestsThePersonsNameInTheSaveFolder_data() {
