@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
 #include "workbook/biff8_records.h"
 #include "workbook/compound_file.h"
@@ -191,8 +192,6 @@ std::vector<std::uint8_t> WorkbookWithDimensions(const std::vector<std::array<st
   biff8::AppendNumber(stream, 1, 1, 2.5);
   biff8::AppendWindow2(stream, true);
   biff8::AppendEof(stream);
-  // Short streams go to the compound file's mini stream, where FreeXL does not look.
-  stream.resize(std::max<std::size_t>(stream.size(), 4096));
   return CompoundFileBytes("Workbook", stream);
 }
 
@@ -219,41 +218,76 @@ struct BadInputCase {
   const char* problem;
 };
 
-// FreeXL reads a copy rebuilt around the workbook stream when the container is not this
-// program's own: here one sector of zeros more at the end.
+// A compound file laid out otherwise than this program's own: here one sector of zeros more.
 TEST(xls_reader, ReadsTheCellsOfAnotherWritersCompoundFile) {
   TempDir folder;
   WriteFile(folder / "ours.xls", AsString(SampleWorkbook(false)));
   WriteFile(folder / "other.xls", AsString(SampleWorkbook(false)) + std::string(512, '\0'));
   const auto ours = OpenXlsWorkbook(folder / "ours.xls");
   const auto other = OpenXlsWorkbook(folder / "other.xls");
-  EXPECT_EQ(Scan(*other, 0, 256).rows, Scan(*ours, 0, 256).rows) << "the rebuilt copy read other cells";
+  EXPECT_EQ(Scan(*other, 0, 256).rows, Scan(*ours, 0, 256).rows) << "another layout read other cells";
 }
 
-TEST(xls_reader, ReadsASheetClaimingAMillionCells) {
+// Workbooks that FreeXL refused or read past: long texts over two to four SST records, sheets
+// whose DIMENSION records claim every cell or contradict each other.
+struct LargeClaimCase {
+  const char* what;
+  std::function<std::vector<std::uint8_t>()> content;
+  std::size_t sheet;
+  std::size_t row;
+  std::size_t column;
+  CellValue cell;
+  std::size_t row_count;
+  std::size_t column_count;
+};
+
+class XlsLargeClaims : public ::testing::TestWithParam<LargeClaimCase> {};
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::vector<std::uint8_t> OneCellWorkbook(std::size_t sheets, std::uint32_t row, std::uint16_t column, CellValue cell) {
   XlsWriter writer;
-  const auto sheet = writer.AddSheet("Data");
-  writer.Write(sheet, 0, 0, "year");
-  writer.Write(sheet, 65535, 15, 2.5);
-  TempDir folder;
-  WriteFile(folder / "tall.xls", AsString(writer.Bytes()));
-  const auto workbook = OpenXlsWorkbook(folder / "tall.xls");
-  const SheetExtent extent = workbook->scan_sheet(0, 256, [](const RowView&) {});
-  EXPECT_EQ(extent.row_count, 65536u) << "a sheet at the bound of claimed cells did not read";
-  EXPECT_EQ(extent.column_count, 16u) << "a sheet at the bound of claimed cells read the wrong width";
+  for (std::size_t i = 0; i < sheets; ++i) writer.Write(writer.AddSheet("Sheet" + std::to_string(i + 1)), row, column, cell);
+  return writer.Bytes();
 }
 
-TEST(xls_reader, TextsOverTwoSstRecordsStillRead) {
-  const std::u16string text(6000, u'\u0436');
+const LargeClaimCase kLargeClaimCases[] = {
+    {"a two-byte text over two SST records", [] { return WorkbookWithSharedString(std::u16string(6000, u'\u0436')); },
+     0, 1, 0, CellValue(Repeated("\u0436", 6000)), 2, 1},
+    {"a one-byte text over three SST records", [] { return OneCellWorkbook(1, 0, 0, std::string(20000, 'a')); }, 0, 0, 0,
+     CellValue(std::string(20000, 'a')), 1, 1},
+    {"a two-byte text over three SST records", [] { return WorkbookWithSharedString(std::u16string(9000, u'\u0436')); },
+     0, 1, 0, CellValue(Repeated("\u0436", 9000)), 2, 1},
+    {"a text of the most characters a cell holds", [] { return OneCellWorkbook(1, 0, 0, std::string(32767, 'z')); }, 0, 0,
+     0, CellValue(std::string(32767, 'z')), 1, 1},
+    {"a sheet claiming 65,536 rows of 17 columns", [] { return OneCellWorkbook(1, 65535, 16, 1.0); }, 0, 65535, 16,
+     CellValue(1.0), 65536, 17},
+    {"the second of two sheets claiming every BIFF8 cell", [] { return OneCellWorkbook(2, 65535, 255, 2.0); }, 1, 65535,
+     255, CellValue(2.0), 65536, 256},
+    {"a sheet with two contradicting DIMENSION records",
+     [] { return WorkbookWithDimensions({{0, 10, 0, 2}, {65541, 0x99980F00, 0x9999, 0x9999}}); }, 0, 1, 1, CellValue(2.5),
+     2, 2},
+};
+
+TEST_P(XlsLargeClaims, ReadsTheCellsTheFileHolds) {
+  const LargeClaimCase& c = GetParam();
   TempDir folder;
-  WriteFile(folder / "two.xls", AsString(WorkbookWithSharedString(text)));
-  const auto workbook = OpenXlsWorkbook(folder / "two.xls");
-  const ReadSheet read = Scan(*workbook, 0, 256);
-  std::string utf8;
-  for (std::size_t i = 0; i < text.size(); ++i) utf8 += "\u0436";
-  const std::vector<std::vector<CellValue>> expected = {{CellValue("year")}, {CellValue(utf8)}};
-  EXPECT_EQ(read.rows, expected) << "a text in two SST records did not read back whole";
+  WriteFile(folder / "large.xls", AsString(c.content()));
+  const auto workbook = OpenXlsWorkbook(folder / "large.xls");
+  CellValue read;
+  const SheetExtent extent = workbook->scan_sheet(c.sheet, 256, [&](const RowView& row) {
+    if (row.index == c.row) read = row.cell(c.column).to_value();
+  });
+  EXPECT_EQ(read, c.cell) << "the cell read differs";
+  EXPECT_EQ(extent.row_count, c.row_count) << "wrong row count";
+  EXPECT_EQ(extent.column_count, c.column_count) << "wrong column count";
 }
+
+INSTANTIATE_TEST_SUITE_P(xls_reader, XlsLargeClaims, ::testing::ValuesIn(kLargeClaimCases), testing::NamedByWhat());
 
 TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
   const std::vector<BadInputCase> cases = {
@@ -265,49 +299,18 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
          const auto bytes = SampleWorkbook(true);
          return AsString(bytes).substr(0, bytes.size() / 2);
        },
-       "corrupt compound file"},
+       "corrupt compound file: sector 168 lies past the file's end (85 sectors)"},
       {"a compound file without a Workbook stream", [] { return AsString(CompoundFileWithoutWorkbookStream()); },
        "not a BIFF workbook"},
       {"a password-protected workbook", [] { return AsString(PasswordProtectedWorkbook()); },
        "the workbook is password-protected"},
-      // FreeXL reads a text whose characters span three SST records past the record's end: with
-      // all characters below U+0100 its open then succeeds with no handle.
-      {"a text longer than FreeXL reads",
-       [] {
-         XlsWriter writer;
-         writer.Write(writer.AddSheet("Data"), 0, 0, std::string(20000, 'a'));
-         return AsString(writer.Bytes());
-       },
-       "a text in the shared-string table is longer than this reader handles"},
-      {"a two-byte text over three SST records",
-       [] { return AsString(WorkbookWithSharedString(std::u16string(9000, u'\u0436'))); },
-       "a text in the shared-string table is longer than this reader handles"},
       // FreeXL's own directory reading converts such a name past its buffer.
       {"a directory name longer than its field", DirectoryNameLongerThanItsField, "not a BIFF workbook"},
-      // FreeXL allocates every claimed cell of every sheet at open: 270 MB per full sheet.
-      {"one sheet claiming 65,536 rows of 17 columns",
-       [] {
-         XlsWriter writer;
-         writer.Write(writer.AddSheet("Data"), 65535, 16, 1.0);
-         return AsString(writer.Bytes());
-       },
-       "the sheets claim more cells than this reader handles (at most 1048576)"},
-      {"two sheets claiming every BIFF8 cell",
-       [] {
-         XlsWriter writer;
-         for (const char* name : {"One", "Two"}) writer.Write(writer.AddSheet(name), 65535, 255, 1.0);
-         return AsString(writer.Bytes());
-       },
-       "the sheets claim more cells than this reader handles (at most 1048576)"},
       // FreeXL copies as many characters as the text's count says (found by fuzz_xls).
       {"an SST text running past the table's end", [] { return AsString(WorkbookWithCutSharedString(3)); },
        "the shared-string table is cut off"},
       {"an SST text header cut off", [] { return AsString(WorkbookWithCutSharedString(8)); },
        "the shared-string table is cut off"},
-      // FreeXL sizes its cells by the first and reads past them by the second (found by fuzz_xls).
-      {"a sheet with two DIMENSION records",
-       [] { return AsString(WorkbookWithDimensions({{0, 10, 0, 2}, {65541, 0x99980F00, 0x9999, 0x9999}})); },
-       "a sheet has more than one DIMENSION record"},
   };
   for (const BadInputCase& c : cases) {
     TempDir folder;
