@@ -19,3 +19,13 @@ if(PARVANE_SYSTEM_PYTHON)
       ${xls_xlrd_dir}/written.xls ${xls_xlrd_dir}/written.json)
   set_tests_properties(xls_xlrd_reads_written_workbook PROPERTIES FIXTURES_REQUIRED xls_xlrd_workbook)
 endif()
+
+# The same cells as xlrd reads, over every .xls fixture and every .xls seed and finding of the
+# fuzz corpus.
+add_executable(xls_dump_cells xls_dump_cells.cpp)
+target_link_libraries(xls_dump_cells PRIVATE parvane_workbook parvane_flags)
+if(PARVANE_SYSTEM_PYTHON)
+  add_test(NAME xls_reader_matches_xlrd
+    COMMAND ${PARVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/compare_xls_with_xlrd.py $<TARGET_FILE:xls_dump_cells>
+      ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/xls ${PROJECT_SOURCE_DIR}/fuzz/corpus/xls)
+endif()
