@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,81 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
     }
   }
 }
+
+// The written workbook with some of its compound-file bytes changed: `change` gets the bytes, the
+// directory's offset and the FAT's offset.
+using CompoundChange = std::function<void(std::string& bytes, std::size_t directory, std::size_t fat)>;
+
+std::string ChangedCompoundFile(const CompoundChange& change) {
+  std::string bytes = AsString(SampleWorkbook(false));
+  const auto get32 = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(at + i))) << (8 * i);
+    return value;
+  };
+  constexpr std::size_t kSectorSize = 512;
+  const std::size_t directory = (std::size_t{get32(0x30)} + 1) * kSectorSize;
+  const std::size_t fat = (std::size_t{get32(0x4C)} + 1) * kSectorSize;
+  change(bytes, directory, fat);
+  return bytes;
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
+}
+
+struct DamagedCompoundCase {
+  const char* what;
+  CompoundChange change;
+  const char* place;
+  const char* problem;
+};
+
+class XlsDamagedCompoundFiles : public ::testing::TestWithParam<DamagedCompoundCase> {};
+
+TEST_P(XlsDamagedCompoundFiles, AreRefusedSayingWhatDoesNotHoldTogether) {
+  const DamagedCompoundCase& c = GetParam();
+  const std::string bytes = ChangedCompoundFile(c.change);
+  try {
+    OpenXlsWorkbook(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "damaged.xls");
+    ADD_FAILURE() << "read without an error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.place(), c.place) << "the error names another place";
+    EXPECT_EQ(error.problem(), c.problem) << "the problem is worded wrongly";
+  }
+}
+
+// Entries of the directory: 128 bytes each, the root first, then the workbook stream.
+constexpr std::size_t kEntry = 128;
+
+INSTANTIATE_TEST_SUITE_P(
+    xls_reader, XlsDamagedCompoundFiles,
+    ::testing::Values(
+        DamagedCompoundCase{"a header cut off", [](std::string& b, std::size_t, std::size_t) { b.resize(100); }, "header",
+                            "corrupt compound file: the header is cut off"},
+        DamagedCompoundCase{"a big-endian mark", [](std::string& b, std::size_t, std::size_t) { b.at(0x1C) = '\xff'; b.at(0x1D) = '\xfe'; },
+                            "header", "corrupt compound file: no byte-order mark"},
+        DamagedCompoundCase{"sectors of 1 KiB", [](std::string& b, std::size_t, std::size_t) { b.at(0x1E) = 10; }, "header",
+                            "corrupt compound file: a sector size of 2^10 bytes (expected 2^9 or 2^12)"},
+        DamagedCompoundCase{"more FAT sectors than the file holds",
+                            [](std::string& b, std::size_t, std::size_t) { Put32(b, 0x2C, 1000); }, "header",
+                            "corrupt compound file: more FAT sectors than the file holds"},
+        DamagedCompoundCase{"a directory chain looping",
+                            [](std::string& b, std::size_t directory, std::size_t fat) {
+                              const auto sector = static_cast<std::uint32_t>(directory / 512 - 1);
+                              Put32(b, fat + 4 * sector, sector);
+                            },
+                            "directory", "corrupt compound file: the sector chain loops"},
+        DamagedCompoundCase{"a directory tree holding an entry twice",
+                            [](std::string& b, std::size_t directory, std::size_t) { Put32(b, directory + kEntry + 68, 1); },
+                            "directory", "corrupt compound file: entry 1 is in the tree twice"},
+        DamagedCompoundCase{"a tree naming an entry past the directory",
+                            [](std::string& b, std::size_t directory, std::size_t) { Put32(b, directory + kEntry + 72, 4000); },
+                            "directory", "corrupt compound file: entry 4000 does not exist"},
+        DamagedCompoundCase{"a stream longer than the file",
+                            [](std::string& b, std::size_t directory, std::size_t) { Put32(b, directory + kEntry + 120, 0x7FFFFFFF); },
+                            "stream 'Workbook'", "corrupt compound file: the stream claims 2147483647 bytes, more than the file holds"}),
+    testing::NamedByWhat());
 
 }  // namespace
 }  // namespace parvane

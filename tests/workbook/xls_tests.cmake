@@ -2,7 +2,12 @@
 add_parvane_test(xls_records_test SOURCES xls_records_test.cpp LIBS parvane_workbook)
 add_parvane_test(xls_writer_test SOURCES xls_writer_test.cpp LIBS parvane_workbook)
 add_parvane_test(xls_round_trip_test SOURCES xls_round_trip_test.cpp LIBS parvane_workbook)
+# Workbook streams built record by record for the reader's tests.
+add_library(parvane_biff_test_stream STATIC biff_test_stream.h biff_test_stream.cpp)
+target_include_directories(parvane_biff_test_stream PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(parvane_biff_test_stream PUBLIC parvane_workbook PRIVATE parvane_flags)
 add_parvane_test(xls_reader_test SOURCES xls_reader_test.cpp LIBS parvane_workbook)
+add_parvane_test(xls_records_read_test SOURCES xls_records_read_test.cpp LIBS parvane_biff_test_stream parvane_workbook)
 # OpenWorkbook's detection and Table over a written .xls; links the Office Open XML reader too.
 add_parvane_test(workbook_open_test SOURCES workbook_open_test.cpp LIBS parvane_workbook)
 
