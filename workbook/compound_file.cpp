@@ -109,13 +109,33 @@ constexpr std::uint16_t kLittleEndianMark = 0xFFFE;
 constexpr std::uint16_t kSmallSectorShift = 9;
 constexpr std::uint16_t kLargeSectorShift = 12;
 constexpr std::uint16_t kMiniSectorShift = 6;
+// Fields of the header, by their offsets.
+constexpr std::size_t kByteOrderAt = 0x1C;
+constexpr std::size_t kSectorShiftAt = 0x1E;
+constexpr std::size_t kMiniSectorShiftAt = 0x20;
+constexpr std::size_t kFatSectorCountAt = 0x2C;
+constexpr std::size_t kFirstDirectorySectorAt = 0x30;
+constexpr std::size_t kMiniStreamCutoffAt = 0x38;
+constexpr std::size_t kFirstMiniFatSectorAt = 0x3C;
+constexpr std::size_t kFirstDifatSectorAt = 0x44;
+// The first 109 FAT sectors are listed in the header itself.
 constexpr std::size_t kHeaderFatSectors = 109;
 constexpr std::size_t kHeaderFatSectorsAt = 0x4C;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
+// A directory entry: its UTF-16 name (64 bytes) and the name's length in bytes, its type, the
+// entries left and right of it in its storage's tree and its first child, then its stream's
+// first sector and size.
 constexpr std::size_t kEntryBytes = 128;
 constexpr std::size_t kNameBytes = 64;
+constexpr std::size_t kNameLengthAt = 64;
+constexpr std::size_t kTypeAt = 66;
+constexpr std::size_t kLeftAt = 68;
+constexpr std::size_t kRightAt = 72;
+constexpr std::size_t kChildAt = 76;
+constexpr std::size_t kStartSectorAt = 116;
+constexpr std::size_t kSizeAt = 120;
 constexpr std::uint8_t kStreamEntry = 2;
 constexpr std::uint8_t kRootEntry = 5;
 
@@ -128,7 +148,7 @@ std::uint32_t Get32(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // The name of a directory entry is UTF-16; the format compares names ignoring case.
 bool SameName(std::span<const std::uint8_t> entry, std::string_view name) {
-  const std::size_t length = Get16(entry, kNameBytes);
+  const std::size_t length = Get16(entry, kNameLengthAt);
   // Bytes with the terminating U+0000; a length that does not fit its field names nothing.
   if (length % 2 != 0 || length < 2 || length > kNameBytes || length / 2 - 1 != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -146,20 +166,20 @@ class CompoundFileReader {
       throw ReadError(path, "", "not a compound file");
     }
     if (file.size() < kHeaderBytes) Corrupt("header", "the header is cut off");
-    if (Get16(file, 0x1C) != kLittleEndianMark) Corrupt("header", "no byte-order mark");
-    const std::uint16_t shift = Get16(file, 0x1E);
+    if (Get16(file, kByteOrderAt) != kLittleEndianMark) Corrupt("header", "no byte-order mark");
+    const std::uint16_t shift = Get16(file, kSectorShiftAt);
     if (shift != kSmallSectorShift && shift != kLargeSectorShift) {
       Corrupt("header", "a sector size of 2^" + std::to_string(shift) + " bytes (expected 2^9 or 2^12)");
     }
-    if (Get16(file, 0x20) != kMiniSectorShift) Corrupt("header", "a mini sector size other than 64 bytes");
+    if (Get16(file, kMiniSectorShiftAt) != kMiniSectorShift) Corrupt("header", "a mini sector size other than 64 bytes");
     sector_bytes_ = std::size_t{1} << shift;
     // The last sector may be cut short: what of it lies in the file still reads.
     sector_count_ = file.size() > sector_bytes_ ? (file.size() - 1) / sector_bytes_ : 0;
-    mini_cutoff_ = Get32(file, 0x38);
+    mini_cutoff_ = Get32(file, kMiniStreamCutoffAt);
     ReadFat();
-    directory_ = ChainBytes(Get32(file, 0x30), "directory");
+    directory_ = ChainBytes(Get32(file, kFirstDirectorySectorAt), "directory");
     entries_ = directory_;
-    if (entries_.size() < kEntryBytes || entries_[66] != kRootEntry) Corrupt("directory", "no root entry");
+    if (entries_.size() < kEntryBytes || entries_[kTypeAt] != kRootEntry) Corrupt("directory", "no root entry");
   }
 
   std::optional<CompoundStream> Find(std::span<const std::string_view> names) {
@@ -167,7 +187,7 @@ class CompoundFileReader {
     for (const std::string_view name : names) {
       for (const std::uint32_t child : children) {
         const auto entry = Entry(child);
-        if (entry[66] == kStreamEntry && SameName(entry, name)) return CompoundStream{std::string(name), StreamBytes(entry, name)};
+        if (entry[kTypeAt] == kStreamEntry && SameName(entry, name)) return CompoundStream{std::string(name), StreamBytes(entry, name)};
       }
     }
     return std::nullopt;
@@ -188,14 +208,14 @@ class CompoundFileReader {
   }
 
   void ReadFat() {
-    const std::size_t fat_sectors = Get32(file_, 0x2C);
+    const std::size_t fat_sectors = Get32(file_, kFatSectorCountAt);
     if (fat_sectors > sector_count_) Corrupt("header", "more FAT sectors than the file holds");
     std::vector<std::uint32_t> places;
     for (std::size_t i = 0; i < kHeaderFatSectors && places.size() < fat_sectors; ++i) {
       places.push_back(Get32(file_, kHeaderFatSectorsAt + 4 * i));
     }
     // Further FAT sectors are listed in a chain of DIFAT sectors, each ending with the next's number.
-    std::uint32_t difat = Get32(file_, 0x44);
+    std::uint32_t difat = Get32(file_, kFirstDifatSectorAt);
     const std::size_t per_difat = sector_bytes_ / 4 - 1;
     for (std::size_t steps = 0; places.size() < fat_sectors; ++steps) {
       if (steps >= sector_count_) Corrupt("DIFAT", "the chain of DIFAT sectors loops");
@@ -244,7 +264,7 @@ class CompoundFileReader {
   std::vector<std::uint32_t> RootChildren() const {
     std::vector<std::uint32_t> children;
     std::vector<bool> seen(entries_.size() / kEntryBytes, false);
-    std::vector<std::uint32_t> pending = {Get32(Entry(0), 76)};
+    std::vector<std::uint32_t> pending = {Get32(Entry(0), kChildAt)};
     while (!pending.empty()) {
       const std::uint32_t index = pending.back();
       pending.pop_back();
@@ -253,8 +273,8 @@ class CompoundFileReader {
       if (seen[index]) Corrupt("directory", "entry " + std::to_string(index) + " is in the tree twice");
       seen[index] = true;
       children.push_back(index);
-      pending.push_back(Get32(entry, 68));
-      pending.push_back(Get32(entry, 72));
+      pending.push_back(Get32(entry, kLeftAt));
+      pending.push_back(Get32(entry, kRightAt));
     }
     return children;
   }
@@ -263,11 +283,11 @@ class CompoundFileReader {
     const std::string place = "stream '" + std::string(name) + "'";
     // Version 3 files may leave garbage in the size's high half.
     const std::uint64_t size = sector_bytes_ == (std::size_t{1} << kSmallSectorShift)
-                                   ? Get32(entry, 120)
-                                   : Get32(entry, 120) | std::uint64_t{Get32(entry, 124)} << 32;
+                                   ? Get32(entry, kSizeAt)
+                                   : Get32(entry, kSizeAt) | std::uint64_t{Get32(entry, kSizeAt + 4)} << 32;
     // Every byte of a stream lies in a sector of its own.
     if (size > file_.size()) Corrupt(place, "the stream claims " + std::to_string(size) + " bytes, more than the file holds");
-    const std::uint32_t first = Get32(entry, 116);
+    const std::uint32_t first = Get32(entry, kStartSectorAt);
     std::vector<std::uint8_t> bytes = size < mini_cutoff_ ? MiniStreamBytes(first, place) : ChainBytes(first, place);
     if (bytes.size() < size) {
       Corrupt(place, "the stream's sectors hold " + std::to_string(bytes.size()) + " of its " + std::to_string(size) +
@@ -279,9 +299,9 @@ class CompoundFileReader {
 
   std::vector<std::uint8_t> MiniStreamBytes(std::uint32_t first, const std::string& place) const {
     const auto root = Entry(0);
-    std::vector<std::uint8_t> container = ChainBytes(Get32(root, 116), "mini stream");
-    container.resize(std::min<std::size_t>(container.size(), Get32(root, 120)));
-    const std::vector<std::uint8_t> mini_fat_bytes = ChainBytes(Get32(file_, 0x3C), "mini FAT");
+    std::vector<std::uint8_t> container = ChainBytes(Get32(root, kStartSectorAt), "mini stream");
+    container.resize(std::min<std::size_t>(container.size(), Get32(root, kSizeAt)));
+    const std::vector<std::uint8_t> mini_fat_bytes = ChainBytes(Get32(file_, kFirstMiniFatSectorAt), "mini FAT");
     const std::size_t mini_bytes = std::size_t{1} << kMiniSectorShift;
     const std::size_t mini_count = container.size() / mini_bytes;
     std::vector<std::uint8_t> bytes;
