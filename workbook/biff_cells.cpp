@@ -194,7 +194,7 @@ std::string CellRecordReader::ReadStringRecord(const Record& formula, RecordCurs
     records.push_back(*cursor.Next());
   }
   RequireAtLeast(file_, *string, 3);
-  ContinuedRecord in(records, file_);
+  ContinuedRecord in(records);
   const auto header = in.Take(3);
   std::string text;
   switch (in.ReadCharacters(Le16(header, 0), header[2], text)) {

@@ -25,7 +25,7 @@ constexpr const char* kCutOffProblem = "the shared-string table is cut off";
 
 std::vector<std::string> ReadSharedStringTable(std::span<const Record> records, const std::filesystem::path& file) {
   RequireAtLeast(file, records.front(), kSstHeaderBytes);
-  ContinuedRecord in(records, file);
+  ContinuedRecord in(records);
   in.Take(4);
   const std::uint32_t unique = Le32(in.Take(4), 0);
   std::size_t bytes = 0;

@@ -54,8 +54,7 @@ enum class TextEnd { kRead, kCutOff, kLoneSurrogate };
 // text's characters start each new record with a flag byte of their own.
 class ContinuedRecord {
  public:
-  ContinuedRecord(std::span<const Record> records, const std::filesystem::path& file)
-      : records_(records), file_(file) {}
+  explicit ContinuedRecord(std::span<const Record> records) : records_(records) {}
 
   // The record where reading stands, for errors.
   const Record& record() const { return records_[index_]; }
@@ -71,7 +70,6 @@ class ContinuedRecord {
 
  private:
   std::span<const Record> records_;
-  const std::filesystem::path& file_;
   std::size_t index_ = 0;
   std::size_t at_ = 0;
 };

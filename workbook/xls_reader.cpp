@@ -21,10 +21,12 @@
 namespace parvane {
 namespace {
 
-// A CPI table or a report is a few kilobytes; Excel 97-2003 cannot fill a sheet of 65,536 rows
-// of 256 columns in much less. 64 MiB is far beyond anything this program is given to read and
-// keeps what one file may make it hold (the file, its workbook stream, a sheet's cells) to a
-// few hundred MiB; every count read from the file is bounded by this size in turn.
+// A CPI table or a report is a few kilobytes. 64 MiB is far beyond anything this program is
+// given to read and keeps what one file may make it hold (the file, its workbook stream, a
+// sheet's cells) to a few hundred MiB. Every count the file claims is bounded by this size in
+// turn, never trusted for an allocation: at most 16 Mi records (a record header is 4 bytes),
+// 22 Mi shared strings (3 bytes each at least) whose UTF-8 is at most twice their bytes, and
+// 11 Mi cells (6 bytes each in MULRK) against a sheet's 16 Mi (biff_sheet_cells.h).
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
 
 // The workbook stream's names: BIFF8 and BIFF5.
