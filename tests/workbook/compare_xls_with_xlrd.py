@@ -23,11 +23,11 @@ OLDER_THAN_BIFF5 = 50
 
 
 def xlrd_cells(sheet):
+    # xlrd sizes a sheet by its DIMENSION record, which the project's reader never trusts: its
+    # own lists of the cells it read hold every cell, whatever DIMENSION claims.
     cells = {}
-    for row in range(sheet.nrows):
-        for col in range(sheet.row_len(row)):
-            cell = sheet.cell(row, col)
-            kind, value = cell.ctype, cell.value
+    for row, (kinds, values) in enumerate(zip(sheet._cell_types, sheet._cell_values)):
+        for col, (kind, value) in enumerate(zip(kinds, values)):
             if kind in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK) or (kind == xlrd.XL_CELL_TEXT and value == ""):
                 continue
             if kind == xlrd.XL_CELL_TEXT:
