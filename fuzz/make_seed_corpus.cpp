@@ -151,6 +151,12 @@ void ReportSeeds(const fs::path& corpus) {
       Record{std::string(3000, 'x'), "", "", "", 1e308, -1e-308, 2147483648.0, 65536.0, std::string(1500, 'e')},
   };
   Write(corpus / "report_round_trip" / "special-numbers-and-texts.bin", AsString(parvane::fuzz::EncodeRecords(odd)));
+  std::string cyrillic;
+  for (int i = 0; i < 9000; ++i) cyrillic += "ж";
+  const std::vector<Record> long_texts = {
+      Record{std::string("a\0b", 3), std::string(32767, 'x'), cyrillic, std::string(1, '\0'), 1.0, "", "", "", ""},
+  };
+  Write(corpus / "report_round_trip" / "nul-and-longest-texts.bin", AsString(parvane::fuzz::EncodeRecords(long_texts)));
   std::vector<Record> many(parvane::fuzz::kMaxRecords, Record{"", "", "", "", "", "", "y", "", ""});
   Write(corpus / "report_round_trip" / "thousand-years.bin", AsString(parvane::fuzz::EncodeRecords(many)));
 }
