@@ -2,6 +2,7 @@
 #include "workbook/biff_cells.h"
 
 #include <bit>
+#include <optional>
 #include <string_view>
 #include <vector>
 
