@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Fuzzer-chosen report records through the BIFF8 writer and back through the .xls reader as a
-// table: every value must come back as written (NaN as NaN), texts as texts, numbers as numbers.
+// Fuzzer-chosen report records through the BIFF8 writer and back through the .xls reader, from
+// memory: the header row as written, then every value as written (NaN as NaN), texts as texts,
+// numbers as numbers.
 #include <cmath>
 #include <cstdio>
 
+#include <vector>
+
 #include "fuzz/fuzz_target.h"
-#include "workbook/memory_file.h"
 #include "fuzz/report_records.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
-#include "workbook/table.h"
+#include "workbook/xls_reader.h"
 #include "workbook/xls_writer.h"
 
 namespace {
@@ -45,17 +47,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       writer.Write(sheet, static_cast<std::uint32_t>(row + 1), column, records[row][column]);
     }
   }
-  const parvane::MemoryFile file(writer.Bytes());
+  const std::vector<std::uint8_t> bytes = writer.Bytes();
   try {
-    const parvane::Table table = parvane::Table::Read(file.path(), "Data");
-    if (table.row_count() > records.size()) Broken("the table has more rows than were written");
-    for (std::size_t row = table.row_count(); row < records.size(); ++row) {
+    const auto workbook = parvane::OpenXlsWorkbook(bytes, "report.xls");
+    if (workbook->sheet_names() != std::vector<std::string>{"Data"}) Broken("the sheet names differ");
+    std::vector<std::vector<CellValue>> rows;
+    workbook->scan_sheet(0, kReportHeaders.size(), [&](const parvane::RowView& row) {
+      std::vector<CellValue> cells;
+      for (std::size_t column = 0; column < kReportHeaders.size(); ++column) cells.push_back(row.cell(column).to_value());
+      rows.push_back(std::move(cells));
+    });
+    if (rows.empty()) Broken("the header row did not come back");
+    for (std::size_t column = 0; column < kReportHeaders.size(); ++column) {
+      if (rows[0][column] != CellValue(kReportHeaders[column])) Broken("a header came back different");
+    }
+    if (rows.size() - 1 > records.size()) Broken("the sheet has more rows than were written");
+    for (std::size_t row = rows.size() - 1; row < records.size(); ++row) {
       if (!IsEmpty(records[row])) Broken("a written row did not come back");
     }
-    for (std::size_t column = 0; column < kReportHeaders.size(); ++column) {
-      const auto& read = table.column(kReportHeaders[column]);
-      for (std::size_t row = 0; row < table.row_count(); ++row) {
-        if (!SameValue(records[row][column], read[row])) {
+    for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+      for (std::size_t column = 0; column < kReportHeaders.size(); ++column) {
+        if (!SameValue(records[row][column], rows[row + 1][column])) {
           std::fprintf(stderr, "row %zu, column %s\n", row + 1, kReportHeaders[column].c_str());
           Broken("a value came back different from what was written");
         }

@@ -1,25 +1,23 @@
 // SPDX-License-Identifier: MIT
-// A whole .xls file through the CPI reader (FreeXL, which opens files by path only): the sheet
-// names, then every sheet with every column BIFF8 addresses.
+// A whole .xls file through the CPI reader, from memory: the sheet names, then every sheet with
+// every column BIFF addresses.
 #include "fuzz/fuzz_target.h"
-#include "workbook/memory_file.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
 #include "workbook/xls_reader.h"
 
 namespace {
 
-constexpr std::size_t kBiff8Columns = 256;
+constexpr std::size_t kBiffColumns = 256;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const parvane::MemoryFile file({data, size});
   try {
-    auto workbook = parvane::OpenXlsWorkbook(file.path());
+    auto workbook = parvane::OpenXlsWorkbook({data, size}, "fuzz.xls");
     const auto names = workbook->sheet_names();
     for (std::size_t sheet = 0; sheet < names.size(); ++sheet) {
-      parvane::fuzz::ScanAndCheck(*workbook, sheet, kBiff8Columns);
+      parvane::fuzz::ScanAndCheck(*workbook, sheet, kBiffColumns);
     }
   } catch (const parvane::FileError&) {
     // A refused file is the expected end for most inputs; anything else escapes and is a finding.

@@ -115,7 +115,7 @@ void XlsSeeds(const fs::path& corpus) {
   two.Write(second, 65535, 0, "last row");
   Write(corpus / "xls" / "two-sheets-edges.xls", AsString(two.Bytes()));
 
-  // FreeXL reads a text over three SST records past its record: the reader refuses these.
+  // Texts over three SST records, which FreeXL read past their records.
   parvane::XlsWriter latin;
   latin.Write(latin.AddSheet("Data"), 0, 0, std::string(20000, 'a'));
   Write(corpus / "xls" / "sst-text-over-three-records-latin1.xls", AsString(latin.Bytes()));
@@ -125,7 +125,7 @@ void XlsSeeds(const fs::path& corpus) {
   wide.Write(wide.AddSheet("Data"), 0, 0, cyrillic);
   Write(corpus / "xls" / "sst-text-over-three-records-utf16.xls", AsString(wide.Bytes()));
 
-  // FreeXL would allocate 270 MB for each of these sheets at open: the reader refuses them.
+  // Sheets claiming every cell, for which FreeXL allocated 270 MB each at open.
   parvane::XlsWriter full;
   for (const char* name : {"One", "Two"}) full.Write(full.AddSheet(name), 65535, 255, 1.0);
   Write(corpus / "xls" / "dimension-claims-two-full-sheets.xls", AsString(full.Bytes()));
@@ -151,6 +151,12 @@ void ReportSeeds(const fs::path& corpus) {
       Record{std::string(3000, 'x'), "", "", "", 1e308, -1e-308, 2147483648.0, 65536.0, std::string(1500, 'e')},
   };
   Write(corpus / "report_round_trip" / "special-numbers-and-texts.bin", AsString(parvane::fuzz::EncodeRecords(odd)));
+  std::string cyrillic;
+  for (int i = 0; i < 9000; ++i) cyrillic += "ж";
+  const std::vector<Record> long_texts = {
+      Record{std::string("a\0b", 3), std::string(32767, 'x'), cyrillic, std::string(1, '\0'), 1.0, "", "", "", ""},
+  };
+  Write(corpus / "report_round_trip" / "nul-and-longest-texts.bin", AsString(parvane::fuzz::EncodeRecords(long_texts)));
   std::vector<Record> many(parvane::fuzz::kMaxRecords, Record{"", "", "", "", "", "", "y", "", ""});
   Write(corpus / "report_round_trip" / "thousand-years.bin", AsString(parvane::fuzz::EncodeRecords(many)));
 }

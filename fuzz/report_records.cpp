@@ -65,10 +65,10 @@ std::string DecodeText(Reader& in) {
       c = 0x10000 + in.u16();
     } else if (lead & kTwoByteFlag) {
       c = static_cast<char32_t>((lead & 0x7F) << 8 | in.u8());
-      // FreeXL hands texts out as C strings, so a U+0000 would end the text early.
-      if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+      // A lone surrogate is no character: UTF-8 cannot carry it to the writer.
+      if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
     } else {
-      c = lead == 0 ? kReplacement : lead;
+      c = lead;
     }
     const std::size_t needs = c >= 0x10000 ? 2 : 1;
     if (units + needs > length) break;
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> EncodeRecords(const std::vector<Record>& records) {
         if (units > kMaxTextUnits) throw std::invalid_argument("a text longer than the round trip keeps");
         Put16(out, static_cast<std::uint16_t>(units));
         for (char32_t c : text) {
-          if (c > 0 && c < 0x80) {
+          if (c < 0x80) {
             out.push_back(static_cast<std::uint8_t>(c));
           } else if (c > 0 && c < 0x7F00) {
             out.push_back(static_cast<std::uint8_t>(kTwoByteFlag | (c >> 8)));

@@ -18,9 +18,9 @@ inline const std::array<std::string, 9> kReportHeaders = {
 
 // A report holds one row per year; a person's history never reaches this many.
 inline constexpr std::size_t kMaxRecords = 1000;
-// Longer texts need three SST records, which the .xls reader refuses; the bad-input tests show
-// that refusal, the round trip keeps below it.
-inline constexpr std::size_t kMaxTextUnits = 4000;
+// The longest text a cell holds in Excel, and so the longest the writer takes: it spans five
+// SST records.
+inline constexpr std::size_t kMaxTextUnits = 32767;
 
 using Record = std::array<CellValue, 9>;
 
@@ -31,7 +31,7 @@ using Record = std::array<CellValue, 9>;
 std::vector<Record> DecodeRecords(std::span<const std::uint8_t> bytes);
 
 // The bytes DecodeRecords turns into these records (seeds). Texts hold characters below
-// U+7F00 (no U+0000) or in U+10000..U+1FFFF.
+// U+7F00 (U+0000 among them) or in U+10000..U+1FFFF.
 std::vector<std::uint8_t> EncodeRecords(const std::vector<Record>& records);
 
 }  // namespace parvane::fuzz

@@ -25,10 +25,12 @@ struct CompoundStream {
   std::vector<std::uint8_t> bytes;
 };
 
-// The first of the named streams the compound file at `path` holds, read whole with libgsf, or
-// nothing when it holds none of them. Throws FileError (Kind::Read): "not a compound file",
-// "corrupt compound file".
-std::optional<CompoundStream> ReadCompoundFileStream(const std::filesystem::path& path,
+// The first of the named streams directly under the root of the compound file held in `file`
+// (names compared ignoring case, as the format does), read whole, or nothing when it holds none
+// of them. Throws FileError (Kind::Read) naming `path`: "not a compound file", or "corrupt
+// compound file: …" saying what does not hold together.
+std::optional<CompoundStream> ReadCompoundFileStream(std::span<const std::uint8_t> file,
+                                                     const std::filesystem::path& path,
                                                      std::span<const std::string_view> names);
 
 }  // namespace parvane

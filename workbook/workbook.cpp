@@ -15,6 +15,12 @@ namespace {
 constexpr std::array<unsigned char, 4> kZipSignature = {'P', 'K', 0x03, 0x04};
 constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
+// A BIFF stream saved without a compound file around it (Excel 2.x to 4.0) starts with a BOF
+// record: 0x0009, 0x0209, 0x0409 or 0x0809, low byte first. The .xls reader names its version.
+bool StartsWithBiffBof(const std::array<unsigned char, 8>& head, std::size_t length) {
+  return length >= 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04 || head[1] == 0x08);
+}
+
 }  // namespace
 
 std::unique_ptr<Workbook> OpenWorkbook(const std::filesystem::path& path) {
@@ -31,6 +37,7 @@ std::unique_ptr<Workbook> OpenWorkbook(const std::filesystem::path& path) {
     return OpenXlsxWorkbook(path);
   }
   if (length == kCompoundFileSignature.size() && head == kCompoundFileSignature) return OpenXlsWorkbook(path);
+  if (StartsWithBiffBof(head, length)) return OpenXlsWorkbook(path);
   throw ReadError(path, "", "not a workbook");
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
 #include "workbook/biff8_records.h"
 #include "workbook/compound_file.h"
@@ -191,8 +193,6 @@ std::vector<std::uint8_t> WorkbookWithDimensions(const std::vector<std::array<st
   biff8::AppendNumber(stream, 1, 1, 2.5);
   biff8::AppendWindow2(stream, true);
   biff8::AppendEof(stream);
-  // Short streams go to the compound file's mini stream, where FreeXL does not look.
-  stream.resize(std::max<std::size_t>(stream.size(), 4096));
   return CompoundFileBytes("Workbook", stream);
 }
 
@@ -219,41 +219,76 @@ struct BadInputCase {
   const char* problem;
 };
 
-// FreeXL reads a copy rebuilt around the workbook stream when the container is not this
-// program's own: here one sector of zeros more at the end.
+// A compound file laid out otherwise than this program's own: here one sector of zeros more.
 TEST(xls_reader, ReadsTheCellsOfAnotherWritersCompoundFile) {
   TempDir folder;
   WriteFile(folder / "ours.xls", AsString(SampleWorkbook(false)));
   WriteFile(folder / "other.xls", AsString(SampleWorkbook(false)) + std::string(512, '\0'));
   const auto ours = OpenXlsWorkbook(folder / "ours.xls");
   const auto other = OpenXlsWorkbook(folder / "other.xls");
-  EXPECT_EQ(Scan(*other, 0, 256).rows, Scan(*ours, 0, 256).rows) << "the rebuilt copy read other cells";
+  EXPECT_EQ(Scan(*other, 0, 256).rows, Scan(*ours, 0, 256).rows) << "another layout read other cells";
 }
 
-TEST(xls_reader, ReadsASheetClaimingAMillionCells) {
+// Workbooks that FreeXL refused or read past: long texts over two to four SST records, sheets
+// whose DIMENSION records claim every cell or contradict each other.
+struct LargeClaimCase {
+  const char* what;
+  std::function<std::vector<std::uint8_t>()> content;
+  std::size_t sheet;
+  std::size_t row;
+  std::size_t column;
+  CellValue cell;
+  std::size_t row_count;
+  std::size_t column_count;
+};
+
+class XlsLargeClaims : public ::testing::TestWithParam<LargeClaimCase> {};
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::vector<std::uint8_t> OneCellWorkbook(std::size_t sheets, std::uint32_t row, std::uint16_t column, CellValue cell) {
   XlsWriter writer;
-  const auto sheet = writer.AddSheet("Data");
-  writer.Write(sheet, 0, 0, "year");
-  writer.Write(sheet, 65535, 15, 2.5);
-  TempDir folder;
-  WriteFile(folder / "tall.xls", AsString(writer.Bytes()));
-  const auto workbook = OpenXlsWorkbook(folder / "tall.xls");
-  const SheetExtent extent = workbook->scan_sheet(0, 256, [](const RowView&) {});
-  EXPECT_EQ(extent.row_count, 65536u) << "a sheet at the bound of claimed cells did not read";
-  EXPECT_EQ(extent.column_count, 16u) << "a sheet at the bound of claimed cells read the wrong width";
+  for (std::size_t i = 0; i < sheets; ++i) writer.Write(writer.AddSheet("Sheet" + std::to_string(i + 1)), row, column, cell);
+  return writer.Bytes();
 }
 
-TEST(xls_reader, TextsOverTwoSstRecordsStillRead) {
-  const std::u16string text(6000, u'\u0436');
+const LargeClaimCase kLargeClaimCases[] = {
+    {"a two-byte text over two SST records", [] { return WorkbookWithSharedString(std::u16string(6000, u'\u0436')); },
+     0, 1, 0, CellValue(Repeated("\u0436", 6000)), 2, 1},
+    {"a one-byte text over three SST records", [] { return OneCellWorkbook(1, 0, 0, std::string(20000, 'a')); }, 0, 0, 0,
+     CellValue(std::string(20000, 'a')), 1, 1},
+    {"a two-byte text over three SST records", [] { return WorkbookWithSharedString(std::u16string(9000, u'\u0436')); },
+     0, 1, 0, CellValue(Repeated("\u0436", 9000)), 2, 1},
+    {"a text of the most characters a cell holds", [] { return OneCellWorkbook(1, 0, 0, std::string(32767, 'z')); }, 0, 0,
+     0, CellValue(std::string(32767, 'z')), 1, 1},
+    {"a sheet claiming 65,536 rows of 17 columns", [] { return OneCellWorkbook(1, 65535, 16, 1.0); }, 0, 65535, 16,
+     CellValue(1.0), 65536, 17},
+    {"the second of two sheets claiming every BIFF8 cell", [] { return OneCellWorkbook(2, 65535, 255, 2.0); }, 1, 65535,
+     255, CellValue(2.0), 65536, 256},
+    {"a sheet with two contradicting DIMENSION records",
+     [] { return WorkbookWithDimensions({{0, 10, 0, 2}, {65541, 0x99980F00, 0x9999, 0x9999}}); }, 0, 1, 1, CellValue(2.5),
+     2, 2},
+};
+
+TEST_P(XlsLargeClaims, ReadsTheCellsTheFileHolds) {
+  const LargeClaimCase& c = GetParam();
   TempDir folder;
-  WriteFile(folder / "two.xls", AsString(WorkbookWithSharedString(text)));
-  const auto workbook = OpenXlsWorkbook(folder / "two.xls");
-  const ReadSheet read = Scan(*workbook, 0, 256);
-  std::string utf8;
-  for (std::size_t i = 0; i < text.size(); ++i) utf8 += "\u0436";
-  const std::vector<std::vector<CellValue>> expected = {{CellValue("year")}, {CellValue(utf8)}};
-  EXPECT_EQ(read.rows, expected) << "a text in two SST records did not read back whole";
+  WriteFile(folder / "large.xls", AsString(c.content()));
+  const auto workbook = OpenXlsWorkbook(folder / "large.xls");
+  CellValue read;
+  const SheetExtent extent = workbook->scan_sheet(c.sheet, 256, [&](const RowView& row) {
+    if (row.index == c.row) read = row.cell(c.column).to_value();
+  });
+  EXPECT_EQ(read, c.cell) << "the cell read differs";
+  EXPECT_EQ(extent.row_count, c.row_count) << "wrong row count";
+  EXPECT_EQ(extent.column_count, c.column_count) << "wrong column count";
 }
+
+INSTANTIATE_TEST_SUITE_P(xls_reader, XlsLargeClaims, ::testing::ValuesIn(kLargeClaimCases), testing::NamedByWhat());
 
 TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
   const std::vector<BadInputCase> cases = {
@@ -265,49 +300,18 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
          const auto bytes = SampleWorkbook(true);
          return AsString(bytes).substr(0, bytes.size() / 2);
        },
-       "corrupt compound file"},
+       "corrupt compound file: sector 168 lies past the file's end (85 sectors)"},
       {"a compound file without a Workbook stream", [] { return AsString(CompoundFileWithoutWorkbookStream()); },
        "not a BIFF workbook"},
       {"a password-protected workbook", [] { return AsString(PasswordProtectedWorkbook()); },
        "the workbook is password-protected"},
-      // FreeXL reads a text whose characters span three SST records past the record's end: with
-      // all characters below U+0100 its open then succeeds with no handle.
-      {"a text longer than FreeXL reads",
-       [] {
-         XlsWriter writer;
-         writer.Write(writer.AddSheet("Data"), 0, 0, std::string(20000, 'a'));
-         return AsString(writer.Bytes());
-       },
-       "a text in the shared-string table is longer than this reader handles"},
-      {"a two-byte text over three SST records",
-       [] { return AsString(WorkbookWithSharedString(std::u16string(9000, u'\u0436'))); },
-       "a text in the shared-string table is longer than this reader handles"},
       // FreeXL's own directory reading converts such a name past its buffer.
       {"a directory name longer than its field", DirectoryNameLongerThanItsField, "not a BIFF workbook"},
-      // FreeXL allocates every claimed cell of every sheet at open: 270 MB per full sheet.
-      {"one sheet claiming 65,536 rows of 17 columns",
-       [] {
-         XlsWriter writer;
-         writer.Write(writer.AddSheet("Data"), 65535, 16, 1.0);
-         return AsString(writer.Bytes());
-       },
-       "the sheets claim more cells than this reader handles (at most 1048576)"},
-      {"two sheets claiming every BIFF8 cell",
-       [] {
-         XlsWriter writer;
-         for (const char* name : {"One", "Two"}) writer.Write(writer.AddSheet(name), 65535, 255, 1.0);
-         return AsString(writer.Bytes());
-       },
-       "the sheets claim more cells than this reader handles (at most 1048576)"},
       // FreeXL copies as many characters as the text's count says (found by fuzz_xls).
       {"an SST text running past the table's end", [] { return AsString(WorkbookWithCutSharedString(3)); },
        "the shared-string table is cut off"},
       {"an SST text header cut off", [] { return AsString(WorkbookWithCutSharedString(8)); },
        "the shared-string table is cut off"},
-      // FreeXL sizes its cells by the first and reads past them by the second (found by fuzz_xls).
-      {"a sheet with two DIMENSION records",
-       [] { return AsString(WorkbookWithDimensions({{0, 10, 0, 2}, {65541, 0x99980F00, 0x9999, 0x9999}})); },
-       "a sheet has more than one DIMENSION record"},
   };
   for (const BadInputCase& c : cases) {
     TempDir folder;
@@ -324,6 +328,81 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
     }
   }
 }
+
+// The written workbook with some of its compound-file bytes changed: `change` gets the bytes, the
+// directory's offset and the FAT's offset.
+using CompoundChange = std::function<void(std::string& bytes, std::size_t directory, std::size_t fat)>;
+
+std::string ChangedCompoundFile(const CompoundChange& change) {
+  std::string bytes = AsString(SampleWorkbook(false));
+  const auto get32 = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(at + i))) << (8 * i);
+    return value;
+  };
+  constexpr std::size_t kSectorSize = 512;
+  const std::size_t directory = (std::size_t{get32(0x30)} + 1) * kSectorSize;
+  const std::size_t fat = (std::size_t{get32(0x4C)} + 1) * kSectorSize;
+  change(bytes, directory, fat);
+  return bytes;
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
+}
+
+struct DamagedCompoundCase {
+  const char* what;
+  CompoundChange change;
+  const char* place;
+  const char* problem;
+};
+
+class XlsDamagedCompoundFiles : public ::testing::TestWithParam<DamagedCompoundCase> {};
+
+TEST_P(XlsDamagedCompoundFiles, AreRefusedSayingWhatDoesNotHoldTogether) {
+  const DamagedCompoundCase& c = GetParam();
+  const std::string bytes = ChangedCompoundFile(c.change);
+  try {
+    OpenXlsWorkbook(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "damaged.xls");
+    ADD_FAILURE() << "read without an error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.place(), c.place) << "the error names another place";
+    EXPECT_EQ(error.problem(), c.problem) << "the problem is worded wrongly";
+  }
+}
+
+// Entries of the directory: 128 bytes each, the root first, then the workbook stream.
+constexpr std::size_t kEntry = 128;
+
+INSTANTIATE_TEST_SUITE_P(
+    xls_reader, XlsDamagedCompoundFiles,
+    ::testing::Values(
+        DamagedCompoundCase{"a header cut off", [](std::string& b, std::size_t, std::size_t) { b.resize(100); }, "header",
+                            "corrupt compound file: the header is cut off"},
+        DamagedCompoundCase{"a big-endian mark", [](std::string& b, std::size_t, std::size_t) { b.at(0x1C) = '\xff'; b.at(0x1D) = '\xfe'; },
+                            "header", "corrupt compound file: no byte-order mark"},
+        DamagedCompoundCase{"sectors of 1 KiB", [](std::string& b, std::size_t, std::size_t) { b.at(0x1E) = 10; }, "header",
+                            "corrupt compound file: a sector size of 2^10 bytes (expected 2^9 or 2^12)"},
+        DamagedCompoundCase{"more FAT sectors than the file holds",
+                            [](std::string& b, std::size_t, std::size_t) { Put32(b, 0x2C, 1000); }, "header",
+                            "corrupt compound file: more FAT sectors than the file holds"},
+        DamagedCompoundCase{"a directory chain looping",
+                            [](std::string& b, std::size_t directory, std::size_t fat) {
+                              const auto sector = static_cast<std::uint32_t>(directory / 512 - 1);
+                              Put32(b, fat + 4 * sector, sector);
+                            },
+                            "directory", "corrupt compound file: the sector chain loops"},
+        DamagedCompoundCase{"a directory tree holding an entry twice",
+                            [](std::string& b, std::size_t directory, std::size_t) { Put32(b, directory + kEntry + 68, 1); },
+                            "directory", "corrupt compound file: entry 1 is in the tree twice"},
+        DamagedCompoundCase{"a tree naming an entry past the directory",
+                            [](std::string& b, std::size_t directory, std::size_t) { Put32(b, directory + kEntry + 72, 4000); },
+                            "directory", "corrupt compound file: entry 4000 does not exist"},
+        DamagedCompoundCase{"a stream longer than the file",
+                            [](std::string& b, std::size_t directory, std::size_t) { Put32(b, directory + kEntry + 120, 0x7FFFFFFF); },
+                            "stream 'Workbook'", "corrupt compound file: the stream claims 2147483647 bytes, more than the file holds"}),
+    testing::NamedByWhat());
 
 }  // namespace
 }  // namespace parvane

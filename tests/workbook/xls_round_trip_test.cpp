@@ -98,11 +98,13 @@ TEST(xls_round_trip, SeveralSheetsUnicodeAndLongStringTablesReadBack) {
   SheetContent unicode{"É Ñ Ö 漢", {}};
   unicode.cells[{0, 0}] = "É Ñ Ö 漢";
   unicode.cells[{0, 1}] = "emoji \xF0\x9F\x98\x80 stays whole";
-  // The longest texts FreeXL reads: their characters must fit in two SST records.
+  // Texts at the edge of two SST records, and the longest a cell holds, over four or more.
   unicode.cells[{1, 0}] = Repeat("漢", 8221);
   unicode.cells[{2, 0}] = Repeat("É", 16444);
   unicode.cells[{3, 0}] = Repeat("\xF0\x9F\x98\x80", 4110);
   unicode.cells[{4, 255}] = "last column";
+  unicode.cells[{5, 0}] = Repeat("漢", 32767);
+  unicode.cells[{6, 0}] = Repeat("\xF0\x9F\x98\x80", 16383);
   SheetContent many{"Many strings", {}};
   for (std::uint32_t row = 0; row < 3000; ++row) {
     many.cells[{row, 0}] = "string number " + std::to_string(row) + (row % 2 ? " 漢" : " É");
@@ -115,9 +117,9 @@ TEST(xls_round_trip, SeveralSheetsUnicodeAndLongStringTablesReadBack) {
   numbers.cells[{0, 2}] = -std::numeric_limits<double>::infinity();
   numbers.cells[{0, 3}] = std::numeric_limits<double>::denorm_min();
   numbers.cells[{0, 4}] = -0.0;
-  // Apart from the last column: FreeXL keeps rows x columns cells of a sheet in memory.
   SheetContent tall{"Tall", {}};
   tall.cells[{65535, 0}] = "last row";
+  tall.cells[{65535, 255}] = "last cell";
   SheetContent empty{"Empty", {}};
   ExpectRoundTrip({unicode, many, numbers, tall, empty}, "several sheets");
 }
