@@ -17,9 +17,12 @@
 #include "app/busy_cursor.h"
 #include "app/people_list_model.h"
 #include "app/user_text.h"
+#include "data/buying_power.h"
 #include "data/name_search.h"
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
+#include "report/verdict_text.h"
+#include "workbook/file_error.h"
 
 namespace parvane {
 namespace {
@@ -35,27 +38,57 @@ QIcon LoadIcon(const std::filesystem::path& file) {
   return QIcon(name);
 }
 
+// The report's writer refuses a few histories before it touches any file (a cell text longer than
+// an .xls cell holds), with errors that know no file; the user still learns which file it was.
+template <typename Write>
+void NamingTheFile(const std::filesystem::path& file, const Write& write) {
+  try {
+    write();
+  } catch (const FileError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw WriteError(file, "", error.what());
+  }
+}
+
 }  // namespace
 
 Application::Application(QWidget& main_window, FileLocations files, std::ostream& trace, std::ostream& errors)
     : window_(main_window), files_(std::move(files)), trace_(trace), errors_(errors) {
   window_.setWindowTitle("Parvane: Quillmarsh Salary VS Inflation");
   window_.resize(500, 300);
+  PaintBackground();
+  BindReturn();
+  auto* column = new QVBoxLayout(&window_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // Made before the icon is loaded, which may have a problem to show; laid out last, at the bottom.
+  BuildStatusLine();
+  SetIcon();
+  BuildEntry(*column);
+  BuildResultsList(*column);
+  LinkScrollBar();
+  column->addStretch(1);
+  column->addWidget(status_);
+  BindSelection();
+}
+
+void Application::PaintBackground() {
   QPalette background = window_.palette();
   background.setColor(QPalette::Window, Qt::black);
   window_.setPalette(background);
   window_.setAutoFillBackground(true);
+}
 
+void Application::BindReturn() {
   for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
     auto* shortcut = new QShortcut(QKeySequence(key), &window_);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, &window_, [this] { Lookup(); });
   }
+}
 
-  auto* layout = new QVBoxLayout(&window_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
+void Application::BuildStatusLine() {
   status_ = new QLabel(&window_);
   status_->setAccessibleName("Status");
   QPalette status_colours = status_->palette();
@@ -63,21 +96,28 @@ Application::Application(QWidget& main_window, FileLocations files, std::ostream
   status_->setPalette(status_colours);
   status_->setContentsMargins(10, 2, 10, 4);
   status_->hide();
+}
 
+void Application::SetIcon() {
   const QIcon icon = LoadIcon(files_.iconpath);
   if (icon.isNull()) {
     ShowProblem(IconWarningText(files_.iconpath, files_.root));
   } else {
     QApplication::setWindowIcon(icon);
   }
+}
 
+void Application::BuildEntry(QBoxLayout& column) {
   search_ = new QLineEdit(&window_);
   search_->setAccessibleName("Search");
+  search_->setPlaceholderText(QString::fromStdString(SearchHintText()));
   search_->setFixedWidth(search_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kEntryCharacters);
-  layout->addSpacing(20);
-  layout->addWidget(search_, 0, Qt::AlignHCenter);
-  layout->addSpacing(20);
+  column.addSpacing(20);
+  column.addWidget(search_, 0, Qt::AlignHCenter);
+  column.addSpacing(20);
+}
 
+void Application::BuildResultsList(QBoxLayout& column) {
   scrollbar_ = new QScrollBar(Qt::Vertical, &window_);
   scrollbar_->hide();
 
@@ -98,36 +138,47 @@ Application::Application(QWidget& main_window, FileLocations files, std::ostream
   listbox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   listbox_->hide();
 
-  // The list reports its vertical scrolling to the separate scroll bar, and the bar scrolls the list.
+  // Empty until the first search places the list and its bar in it.
+  results_row_ = new QHBoxLayout;
+  results_row_->setContentsMargins(0, 0, 0, 0);
+  results_row_->setSpacing(0);
+  column.addLayout(results_row_);
+}
+
+// The list reports its vertical scrolling to the separate scroll bar, and the bar scrolls the list.
+void Application::LinkScrollBar() {
   QScrollBar* inner = listbox_->verticalScrollBar();
   QObject::connect(inner, &QScrollBar::rangeChanged, scrollbar_, &QScrollBar::setRange);
   QObject::connect(inner, &QScrollBar::valueChanged, scrollbar_, &QScrollBar::setValue);
   QObject::connect(scrollbar_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
   QObject::connect(inner, &QScrollBar::rangeChanged, scrollbar_, [this, inner] { scrollbar_->setPageStep(inner->pageStep()); });
+}
 
-  results_row_ = new QHBoxLayout;
-  results_row_->setContentsMargins(0, 0, 0, 0);
-  results_row_->setSpacing(0);
-  layout->addLayout(results_row_);
-  layout->addStretch(1);
-  layout->addWidget(status_);
-
+void Application::BindSelection() {
   QObject::connect(listbox_->selectionModel(), &QItemSelectionModel::selectionChanged, &window_,
                    [this] { WriteData(); });
 }
 
 void Application::Lookup() {
   BusyCursor busy;
+  // The read holds the event loop, so the line is painted now or not at all until it ends.
+  ShowStatus(SearchingText(files_.Salaries_File, files_.root));
+  window_.layout()->activate();
+  status_->repaint();
+
+  const QString search_text = search_->text();
   std::vector<ListEntry> entries;
   try {
-    entries = FindPeople(files_.Salaries_File, ParseSearchText(search_->text()));
+    entries = FindPeople(files_.Salaries_File, ParseSearchText(search_text));
   } catch (const std::exception& error) {
-    ShowProblem(FailureText(error, files_.root));
+    ShowProblem(SearchFailureText(error, files_.root, people_->rowCount() > 0));
     return;
   }
   PlaceResults();
+  const std::size_t found = entries.size();
   people_->SetEntries(std::move(entries));
-  ClearStatus();
+  search_answer_ = SearchAnswerText(found, search_text.toStdString());
+  ShowSearchAnswer();
 }
 
 void Application::PlaceResults() {
@@ -158,39 +209,45 @@ void Application::WriteData() {
   try {
     HistoryResult result = ReadData(full_name);
     ComputeSalaryChanges(result.history, files_.Salaries_File);
-    WriteReport(result.history, files_.output);
+    NamingTheFile(files_.output, [&] { WriteReport(result.history, files_.output); });
     const Table report = ReadReport(files_.output);
-
-    std::string notes;
-    for (const CpiWarning& warning : result.warnings) {
-      notes += (notes.empty() ? "" : "; ") + WarningText(warning, files_.Inflation_CPI_File, files_.root);
-    }
-    if (report.row_count() == 0) {
-      notes = EmptyHistoryText(full_name, files_.Salaries_File, files_.root);
-    } else {
+    if (report.row_count() > 0) {
+      const std::optional<VerdictLine> verdict = VerdictLineFor(
+          BuyingPowerOver(result.history, result.cpi_table), ShownFileName(files_.Inflation_CPI_File, files_.root));
       OpenChartWindow(report, QString::fromStdString(full_name),
-                      QString::fromStdString(files_.output.parent_path().string()));
+                      QString::fromStdString(files_.output.parent_path().string()), verdict, &window_,
+                      &SaveFailureText);
     }
-    if (notes.empty()) {
-      ClearStatus();
+    const std::string note = SelectionNoteText(full_name, result, report, files_);
+    if (note.empty()) {
+      ShowSearchAnswer();
     } else {
-      ShowProblem(notes);
+      ShowProblem(note);
     }
   } catch (const std::exception& error) {
     ShowProblem(FailureText(error, files_.root));
   }
 }
 
-void Application::ShowProblem(const std::string& text) {
-  errors_ << text << std::endl;
+void Application::ShowStatus(const std::string& text) {
   status_->setText(QString::fromStdString(text));
   status_->setToolTip(status_->text());
   status_->show();
 }
 
-void Application::ClearStatus() {
-  status_->clear();
-  status_->hide();
+void Application::ShowProblem(const std::string& text) {
+  errors_ << text << std::endl;
+  ShowStatus(text);
+}
+
+void Application::ShowSearchAnswer() {
+  if (search_answer_.empty()) {
+    status_->clear();
+    status_->setToolTip({});
+    status_->hide();
+  } else {
+    ShowStatus(search_answer_);
+  }
 }
 
 }  // namespace parvane

@@ -36,9 +36,23 @@ class Application {
   const std::optional<std::string>& specific_search() const { return specific_search_; }
 
  private:
+  // The window's parts, built in this order.
+  void PaintBackground();
+  void BindReturn();
+  void BuildStatusLine();
+  void SetIcon();
+  void BuildEntry(QBoxLayout& column);
+  // The list, its scroll bar beside it and the row they are placed in on the first search.
+  void BuildResultsList(QBoxLayout& column);
+  void LinkScrollBar();
+  void BindSelection();
+
   void PlaceResults();
+  void ShowStatus(const std::string& text);
+  // Written to the error stream as well.
   void ShowProblem(const std::string& text);
-  void ClearStatus();
+  // Back to what the last search found, or nothing before the first.
+  void ShowSearchAnswer();
 
   QWidget& window_;
   FileLocations files_;
@@ -52,6 +66,7 @@ class Application {
   QLabel* status_ = nullptr;
   QBoxLayout* results_row_ = nullptr;
   bool results_placed_ = false;
+  std::string search_answer_;
   std::optional<std::string> specific_search_;
 };
 

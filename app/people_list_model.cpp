@@ -17,6 +17,8 @@ QVariant PeopleListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const ListEntry& shown = entry(index.row());
   switch (role) {
+    // The whole entry, for one cut short at the list's edge.
+    case Qt::ToolTipRole:
     case Qt::DisplayRole:
       return QString::fromStdString(shown.name_position());
     case FullNameRole:

@@ -12,6 +12,24 @@ std::string ShownName(const std::filesystem::path& file, const std::filesystem::
   return relative.generic_string();
 }
 
+// 100001 as 100,001.
+std::string Grouped(std::size_t count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+// 2015; 2015 and 2016; 2015, 2016 and 2017.
+std::string Listed(const std::vector<long>& years) {
+  std::string text;
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    if (i > 0) text += i + 1 == years.size() ? " and " : ", ";
+    text += std::to_string(years[i]);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string FailureText(const std::exception& error, const std::filesystem::path& root) {
@@ -49,6 +67,50 @@ std::string IconWarningText(const std::filesystem::path& icon_file, const std::f
 std::string EmptyHistoryText(const std::string& full_name, const std::filesystem::path& salaries_file,
                              const std::filesystem::path& root) {
   return full_name + " has no rows in " + ShownName(salaries_file, root) + ": the report holds the header row only";
+}
+
+std::string ShownFileName(const std::filesystem::path& file, const std::filesystem::path& root) {
+  return ShownName(file, root);
+}
+
+std::string SeveralRowsText(const std::string& full_name, const std::vector<long>& years,
+                            const std::filesystem::path& salaries_file, const std::filesystem::path& root) {
+  return full_name + " has several rows for " + Listed(years) + " in " + ShownName(salaries_file, root) +
+         ": the last one is used";
+}
+
+std::string SelectionNoteText(const std::string& full_name, const HistoryResult& result, const Table& report,
+                              const FileLocations& files) {
+  if (report.row_count() == 0) return EmptyHistoryText(full_name, files.Salaries_File, files.root);
+  std::string note;
+  if (!result.years_with_several_rows.empty()) {
+    note = SeveralRowsText(full_name, result.years_with_several_rows, files.Salaries_File, files.root);
+  }
+  for (const CpiWarning& warning : result.warnings) {
+    note += (note.empty() ? "" : "; ") + WarningText(warning, files.Inflation_CPI_File, files.root);
+  }
+  return note;
+}
+
+std::string SaveFailureText(const FileError& error) {
+  return error.file().string() + " could not be saved: " + error.problem();
+}
+
+std::string SearchHintText() { return "Type a name and press Return"; }
+
+std::string SearchingText(const std::filesystem::path& salaries_file, const std::filesystem::path& root) {
+  return "Searching " + ShownName(salaries_file, root) + "…";
+}
+
+std::string SearchAnswerText(std::size_t found, const std::string& search_text) {
+  if (found == 0) return "No one matches \"" + search_text + "\"";
+  return Grouped(found) + (found == 1 ? " person found" : " people found");
+}
+
+// A second clause joins a failure with "; ", as several notes are joined, because the failure
+// itself already separates its file, place and problem with colons.
+std::string SearchFailureText(const std::exception& error, const std::filesystem::path& root, bool list_kept) {
+  return FailureText(error, root) + (list_kept ? "; the list still shows the previous search" : "");
 }
 
 }  // namespace parvane

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 #include "data/name_search.h"
@@ -29,16 +30,22 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
+std::optional<double> CpiValueIfAny(const CellView& cell) {
   if (cell.is_number) return cell.number;
   std::string_view text = Trimmed(cell.text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
+    return std::nullopt;
   }
   return value;
+}
+
+double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
+  const std::optional<double> value = CpiValueIfAny(cell);
+  if (!value) throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
+  return *value;
 }
 
 }  // namespace
@@ -74,6 +81,7 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   HistoryResult result;
   SalaryHistory& history = result.history;
   std::string surname_text, given_text;
+  std::set<long> repeated_years;
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
     const std::string_view surname = CellText(row.cell(kSurname), surname_text);
     const std::string_view given_name = CellText(row.cell(kGivenName), given_text);
@@ -86,8 +94,9 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
     const long year = YearOf(record.row[kYear], salaries_file, row.index);
     trace << TraceLine(record.row) << std::endl;
-    history.insert_or_assign(year, std::move(record));
+    if (!history.insert_or_assign(year, std::move(record)).second) repeated_years.insert(year);
   });
+  result.years_with_several_rows.assign(repeated_years.begin(), repeated_years.end());
 
   std::vector<long> years;
   for (const auto& entry : history) years.push_back(entry.first);
@@ -101,9 +110,21 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
         std::fabs(year_cell.number) > kLargestYear) {
       return;
     }
-    const auto found = history.find(static_cast<long>(year_cell.number));
-    if (found == history.end()) return;
+    const long year = static_cast<long>(year_cell.number);
+    const auto found = history.find(year);
+    if (found == history.end()) {
+      // Another year's CPI matters only to the compounding of prices across the span, and the
+      // report never shows it: a value that cannot be read there makes that year's CPI unknown.
+      const std::optional<double> value = CpiValueIfAny(row.cell(1));
+      if (value) {
+        result.cpi_table.insert_or_assign(year, *value);
+      } else {
+        result.cpi_table.erase(year);
+      }
+      return;
+    }
     const double value = CpiValue(row.cell(1), cpi_file, row.index);
+    result.cpi_table.insert_or_assign(year, value);
     if (found->second.cpi && !warned_duplicate[found->first]) {
       warned_duplicate[found->first] = true;
       result.warnings.push_back(CpiWarning{CpiWarning::Kind::DuplicateYear, found->first});

@@ -31,6 +31,10 @@ struct YearRecord {
 // Whole-number year to record, walked in ascending order of year.
 using SalaryHistory = std::map<long, YearRecord>;
 
+// Year to that year's CPI change in percent, as the CPI workbook gives it: the last row for a
+// year counts.
+using CpiTable = std::map<long, double>;
+
 // Something about the CPI table the user should know, though the history was still built.
 struct CpiWarning {
   enum class Kind { MissingYear, DuplicateYear };
@@ -41,6 +45,12 @@ struct CpiWarning {
 struct HistoryResult {
   SalaryHistory history;
   std::vector<CpiWarning> warnings;
+  // Every year of the CPI workbook, also those the history skips. A year whose last row holds no
+  // decimal number is left out, unless the history has it: then reading fails, as for its record.
+  CpiTable cpi_table;
+  // Years, ascending, for which the salaries sheet has more than one of the person's rows: the
+  // last in sheet order is the one kept, so a full name shared by two people reads as one history.
+  std::vector<long> years_with_several_rows;
 };
 
 // Builds the history of the person whose given name, a space and surname equal `full_name`

@@ -1,6 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The worksheet XML alone through the pull scanner, with a fixed table of shared strings: no zip
-// and no inflate, so many more inputs per second reach the cell and row code.
+// and no inflate, so many more inputs per second reach the cell and row code. Each input is
+// scanned twice, alone and with workers reading rows ahead in blocks so small that rows cross
+// them; ScanWorksheet promises the same rows, then the same error, either way.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_target.h"
@@ -13,6 +21,15 @@ namespace {
 
 constexpr std::size_t kSalaryColumns = 7;
 
+// The read-ahead shapes the scanner's tests use: blocks of 16 bytes (rows cross many), of 40
+// with an overlap of 8 (most rows too long to be read ahead), and of 200 (a few rows each). One
+// is chosen by the input's length, so a run repeats exactly and all three get inputs.
+constexpr std::array<parvane::ScanThreads, 3> kAheadShapes = {
+    parvane::ScanThreads{2, 16, 4096}, parvane::ScanThreads{3, 40, 8}, parvane::ScanThreads{1, 200, 1 << 16}};
+
+// How much of two differing outcomes a finding prints.
+constexpr std::size_t kShownOutcomeBytes = 2000;
+
 const parvane::SharedStrings& Strings() {
   static const parvane::SharedStrings strings = [] {
     parvane::SharedStrings table;
@@ -22,17 +39,62 @@ const parvane::SharedStrings& Strings() {
   return strings;
 }
 
+const char* KindName(parvane::FileError::Kind kind) {
+  switch (kind) {
+    case parvane::FileError::Kind::Read: return "read";
+    case parvane::FileError::Kind::Write: return "write";
+    case parvane::FileError::Kind::Content: break;
+  }
+  return "content";
+}
+
+// The rows that hold cells (RowChecker sees that the others come in sequence), each cell's text
+// by its length or its number by its bits, then the extent or the error, as one text.
+std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads) {
+  std::string out;
+  parvane::fuzz::RowChecker checker(kSalaryColumns);
+  try {
+    const auto extent = parvane::ScanWorksheetXml(
+        xml, Strings(), kSalaryColumns,
+        [&](const parvane::RowView& row) {
+          checker(row);
+          if (row.cells.empty()) return;
+          out += std::to_string(row.index) + ":";
+          for (const parvane::CellView& cell : row.cells) {
+            if (cell.is_number) {
+              std::uint64_t bits = 0;
+              std::memcpy(&bits, &cell.number, sizeof bits);
+              out += " n" + std::to_string(bits);
+            } else {
+              out += " t" + std::to_string(cell.text.size()) + ":";
+              out += cell.text;
+            }
+          }
+          out += "\n";
+        },
+        threads);
+    checker.check_extent(extent);
+    out += "extent " + std::to_string(extent.row_count) + "x" + std::to_string(extent.column_count);
+  } catch (const parvane::FileError& e) {
+    // A refused part is the expected end for most inputs; anything else escapes and is a finding.
+    out += std::string("error ") + KindName(e.kind()) + " " + e.file().string() + " | " + e.place() + " | " + e.problem();
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
-  try {
-    parvane::fuzz::RowChecker checker(kSalaryColumns);
-    const auto extent = parvane::ScanWorksheetXml(xml, Strings(), kSalaryColumns,
-                                                  [&](const parvane::RowView& row) { checker(row); });
-    checker.check_extent(extent);
-  } catch (const parvane::FileError&) {
-    // A refused part is the expected end for most inputs; anything else escapes and is a finding.
+  const std::string alone = Outcome(xml, parvane::ScanThreads{0, 0, 0});
+  const parvane::ScanThreads& shape = kAheadShapes[size % kAheadShapes.size()];
+  const std::string ahead = Outcome(xml, shape);
+  if (ahead != alone) {
+    std::fprintf(stderr, "read alone:\n%.*s\nread ahead by %zu workers in blocks of %zu (overlap %zu):\n%.*s\n",
+                 static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)), alone.data(), shape.workers,
+                 shape.block_bytes, shape.overlap_bytes, static_cast<int>(std::min(ahead.size(), kShownOutcomeBytes)),
+                 ahead.data());
+    parvane::fuzz::Broken("a scan read ahead differs from the scan alone");
   }
   return 0;
 }

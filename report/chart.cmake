@@ -1,9 +1,12 @@
 # The salary versus inflation chart and its figure window.
 target_sources(parvane_report PRIVATE
   fill_regions.h fill_regions.cpp
+  verdict_text.h verdict_text.cpp
   chart_series.h chart_series.cpp
+  year_readout.h year_readout.cpp
   salary_chart.h salary_chart.cpp
   figure_toolbar.h figure_toolbar.cpp
+  window_placement.h window_placement.cpp
   figure_window.h figure_window.cpp
 )
 target_link_libraries(parvane_report PUBLIC Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)

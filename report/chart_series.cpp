@@ -72,6 +72,8 @@ ChartSeries ChartSeriesFromTable(const Table& report) {
   ChartSeries series;
   series.year_column = kYearColumn;
   series.salary_column = kSalaryColumn;
+  series.salary_change_column = kSalaryChangeColumn;
+  series.cpi_column = kCpiColumn;
   series.year_ticks = NumberColumn(report, kYearColumn, {Blank::NotANumber, DigitText::Number});
   series.salary_changes = NumberColumn(report, kSalaryChangeColumn, {Blank::Missing, DigitText::NotANumber});
   series.CPIs = NumberColumn(report, kCpiColumn, {Blank::Missing, DigitText::NotANumber});

@@ -14,6 +14,8 @@ struct ChartSeries {
   // The headers the series were read from, so the chart's labels follow the report's own names.
   std::string year_column;
   std::string salary_column;
+  std::string salary_change_column;
+  std::string cpi_column;
 
   std::vector<double> year_ticks;
   std::vector<double> salary_changes;

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "report/figure_toolbar.h"
 
+#include <optional>
+#include <string>
+
 #include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QSizePolicy>
 #include <QTimer>
 
+#include "report/year_readout.h"
 #include "workbook/file_error.h"
 
 namespace parvane {
@@ -16,6 +23,10 @@ namespace {
 
 // Used when a name has nothing left that can stand in a file name.
 constexpr const char* kFallbackFileName = "figure";
+// The figure's size as the user sees it on paper: 10 by 7 inches, so its 1000×700 layout is
+// drawn at 100 dots per inch.
+constexpr double kFigureWidthInches = 10;
+constexpr double kFigureHeightInches = 7;
 // Precision of the cursor's coordinates: a year to a tenth needs five digits, a salary six.
 constexpr int kCoordinateDigits = 6;
 
@@ -41,19 +52,36 @@ QString SaveDialogStart(const QString& save_folder, const QString& name) {
   return QDir(save_folder).filePath(SafeFileName(name));
 }
 
-void SaveFigure(QCustomPlot& plot, const QString& path) {
-  const bool saved =
-      IsPdf(path) ? plot.savePdf(path, kFigureWidth, kFigureHeight) : plot.savePng(path, kFigureWidth, kFigureHeight);
+// QCustomPlot's own savePdf makes the page as many points as the figure has pixels, 13.9 × 9.7
+// inches for 1000×700: the figure is drawn here onto a page of its size in inches instead.
+bool SavePdf(QCustomPlot& plot, const QString& path, const QString& title) {
+  QPdfWriter pdf(path);
+  pdf.setTitle(title);
+  pdf.setResolution(qRound(kFigureWidth / kFigureWidthInches));
+  pdf.setPageLayout(QPageLayout(
+      QPageSize(QSizeF(kFigureWidthInches, kFigureHeightInches), QPageSize::Inch, QString(), QPageSize::ExactMatch),
+      QPageLayout::Portrait, QMarginsF()));
+  QCPPainter painter;
+  if (!painter.begin(&pdf)) return false;
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setWindow(0, 0, kFigureWidth, kFigureHeight);
+  plot.toPainter(&painter, kFigureWidth, kFigureHeight);
+  return painter.end();
+}
+
+void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title) {
+  const bool saved = IsPdf(path) ? SavePdf(plot, path, title) : plot.savePng(path, kFigureWidth, kFigureHeight);
   if (!saved) throw WriteError(path.toStdString(), "", IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
 }
 
 FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
-                             QWidget* parent)
+                             SaveFailureWords save_failure_words, QWidget* parent)
     : QToolBar(parent),
       plot_(plot),
       chart_(chart),
       save_folder_(std::move(save_folder)),
       file_name_(std::move(file_name)),
+      save_failure_words_(std::move(save_failure_words)),
       views_{chart.home} {
   setObjectName("Navigation");
   setMovable(false);
@@ -77,7 +105,9 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   connect(zoom, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmZoom); });
   addSeparator();
 
-  connect(AddAction("Save", tr("Save the figure as PNG or PDF")), &QAction::triggered, this, &FigureToolbar::Save);
+  QAction* save = AddAction("Save", tr("Save the figure as PNG or PDF"));
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(save, &QAction::triggered, this, &FigureToolbar::Save);
 
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -95,7 +125,13 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   connect(&plot_, &QCustomPlot::mouseRelease, this, record_later);
   connect(&plot_, &QCustomPlot::mouseWheel, this, record_later);
   connect(&plot_, &QCustomPlot::mouseMove, this, &FigureToolbar::ShowCoordinates);
+  plot_.installEventFilter(this);
   UpdateHistoryActions();
+}
+
+bool FigureToolbar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &plot_ && event->type() == QEvent::Leave) coordinates_->clear();
+  return QToolBar::eventFilter(watched, event);
 }
 
 QAction* FigureToolbar::AddAction(const QString& name, const QString& tip) {
@@ -149,6 +185,10 @@ void FigureToolbar::ShowCoordinates(QMouseEvent* event) {
     return;
   }
   const double x = rect->axis(QCPAxis::atBottom)->pixelToCoord(event->position().x());
+  if (const std::optional<std::string> year = YearReadout(chart_.series, x)) {
+    coordinates_->setText(QString::fromStdString(*year));
+    return;
+  }
   const double y = rect->axis(QCPAxis::atLeft)->pixelToCoord(event->position().y());
   coordinates_->setText(QString("x=%1 y=%2").arg(x, 0, 'g', kCoordinateDigits).arg(y, 0, 'g', kCoordinateDigits));
 }
@@ -171,10 +211,10 @@ void FigureToolbar::Save() {
   if (!IsPdf(path) && !path.endsWith(".png", Qt::CaseInsensitive))
     path += dialog.selectedNameFilter() == filters[1] ? ".pdf" : ".png";
   try {
-    SaveFigure(plot_, path);
+    SaveFigure(plot_, path, chart_.title->text());
   } catch (const FileError& error) {
-    QMessageBox::warning(parentWidget(), tr("Save the figure"),
-                         tr("%1 could not be saved: %2").arg(path, QString::fromStdString(error.problem())));
+    const std::string words = save_failure_words_ ? save_failure_words_(error) : std::string(error.what());
+    QMessageBox::warning(parentWidget(), tr("Save the figure"), QString::fromStdString(words));
   }
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QToolBar>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "report/salary_chart.h"
@@ -14,22 +16,33 @@ class QMouseEvent;
 
 namespace parvane {
 
+class FileError;
+
+// The words the user reads when a save failed. The chart window is handed them because they are
+// made, as every text for the user is, in the app above it; without them the error's own text,
+// meant for developers, is shown.
+using SaveFailureWords = std::function<std::string(const FileError& error)>;
+
 // Where the Save dialog starts: `name` made safe as a file name (no folder parts, nothing hidden)
 // inside `save_folder`.
 QString SaveDialogStart(const QString& save_folder, const QString& name);
 
-// Writes the figure at its 1000×700 size: PDF when the path ends in ".pdf", PNG otherwise.
-// Throws FileError (Write) when the file cannot be written.
-void SaveFigure(QCustomPlot& plot, const QString& path);
+// Writes the figure laid out at its 1000×700 size: PDF when the path ends in ".pdf", on a page of
+// 10 × 7 inches that it fills, with `title` as the document's title; PNG of 1000×700 pixels
+// otherwise. Throws FileError (Write) when the file cannot be written.
+void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title);
 
 // The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to
-// a rectangle as the mouse's drag mode, Save, and the data coordinates under the cursor.
+// a rectangle as the mouse's drag mode, Save (also Ctrl+S), and what lies under the cursor: the
+// values of the year within half a year of it (YearReadout), elsewhere the data coordinates;
+// cleared when the cursor leaves the figure. A failed save is shown in a message box worded by
+// `save_failure_words`.
 class FigureToolbar : public QToolBar {
   Q_OBJECT
 
  public:
   FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
-                QWidget* parent = nullptr);
+                SaveFailureWords save_failure_words, QWidget* parent = nullptr);
 
   QLabel* coordinates() const { return coordinates_; }
 
@@ -41,6 +54,9 @@ class FigureToolbar : public QToolBar {
   // Adds the view now shown to the history when it differs from the one last recorded.
   void RecordView();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QAction* AddAction(const QString& name, const QString& tip);
   void Step(std::ptrdiff_t direction);
@@ -51,6 +67,7 @@ class FigureToolbar : public QToolBar {
   SalaryChart chart_;
   QString save_folder_;
   QString file_name_;
+  SaveFailureWords save_failure_words_;
   QAction* back_ = nullptr;
   QAction* forward_ = nullptr;
   QLabel* coordinates_ = nullptr;

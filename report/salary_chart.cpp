@@ -23,6 +23,8 @@ constexpr double kLineWidth = 2.0;
 // A marker about 6 points across at 100 pixels per inch.
 constexpr double kMarkerSize = 8.0;
 constexpr double kTitlePointSize = 12.0;
+// Smaller than the title, which stays the figure's heading.
+constexpr double kVerdictPointSize = 10.0;
 // Fills sit beneath the lines of their panel.
 constexpr const char* kFillLayer = "fills";
 
@@ -95,8 +97,22 @@ QSharedPointer<QCPAxisTickerText> YearTicker(const std::vector<double>& years) {
 
 }  // namespace
 
-SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search) {
+QColor VerdictColour(VerdictTone tone) {
+  switch (tone) {
+    case VerdictTone::Grew:
+      return QColor(0x00, 0x64, 0x00);
+    case VerdictTone::Fell:
+      return QColor(0x8b, 0x00, 0x00);
+    case VerdictTone::Neutral:
+      break;
+  }
+  return QColor(0x40, 0x40, 0x40);
+}
+
+SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search,
+                             const std::optional<VerdictLine>& verdict) {
   SalaryChart chart;
+  chart.series = series;
   plot.setAutoAddPlottableToLegend(false);
   plot.addLayer(kFillLayer, plot.layer("main"), QCustomPlot::limBelow);
 
@@ -107,6 +123,14 @@ SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const
   chart.title = new QCPTextElement(&plot, QString("%1's Salary Change VS Inflation (% Change in CPI)").arg(specific_search),
                                    QFont(plot.font().family(), kTitlePointSize));
   plot.plotLayout()->addElement(0, 0, chart.title);
+  if (verdict) {
+    const QString text = QString::fromStdString(verdict->text);
+    plot.plotLayout()->insertRow(1);
+    chart.verdict = new QCPTextElement(&plot, text, QFont(plot.font().family(), kVerdictPointSize));
+    chart.verdict->setTextColor(VerdictColour(verdict->tone));
+    plot.plotLayout()->addElement(1, 0, chart.verdict);
+    plot.setAccessibleDescription(text);
+  }
 
   CloseFrame(chart.upper);
   CloseFrame(chart.lower);

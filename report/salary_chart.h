@@ -3,11 +3,13 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include <qcustomplot.h>
 
 #include "report/chart_series.h"
+#include "report/verdict_text.h"
 
 namespace parvane {
 
@@ -29,6 +31,7 @@ struct ChartView {
 // The parts of a built figure, owned by its QCustomPlot.
 struct SalaryChart {
   QCPTextElement* title = nullptr;
+  QCPTextElement* verdict = nullptr;  // right under the title; none when there is no verdict
   QCPAxisRect* upper = nullptr;  // percent changes of salary and CPI
   QCPAxisRect* lower = nullptr;  // salary by year
   QCPGraph* salary_changes = nullptr;
@@ -38,11 +41,18 @@ struct SalaryChart {
   std::vector<QCPCurve*> red_fills;    // CPI at least the salary change
   QSharedPointer<QCPAxisTickerText> year_ticker;
   ChartView home;  // the ranges that fit the data
+  ChartSeries series;  // what the figure draws, for the readout of the year under the cursor
 };
 
+// The verdict line's colour: dark green when buying power grew, dark red when it fell, dark grey
+// otherwise (the same, unknown, or nothing to compare).
+QColor VerdictColour(VerdictTone tone);
+
 // Builds the two-panel figure into a QCustomPlot that has nothing added to it yet, and shows it at
-// the fitted ranges. `specific_search` is the person's name as the user searched it.
-SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search);
+// the fitted ranges. `specific_search` is the person's name as the user searched it. The verdict
+// stands under the title, so a saved figure carries it, and is the plot's accessible description.
+SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search,
+                             const std::optional<VerdictLine>& verdict = std::nullopt);
 
 ChartView CurrentView(const SalaryChart& chart);
 // Sets the ranges and redraws.

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Draws the window icon and writes it as Icon/Iconsmind-Outline-Coins.ico, every size in one file.
+// Draws the window icon and writes it as Icon/Iconsmind-Outline-Coins.ico, every size in one file;
+// with --png, writes each size as FOLDER/SIZE.png for the desktop's icon theme, which takes PNGs.
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <array>
+#include <iostream>
 #include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 #include "tools/coin_stack.h"
 #include "tools/ico_file.h"
@@ -50,11 +55,27 @@ void WriteIcon(const std::filesystem::path& path) {
   CheckReadsBack(path);
 }
 
+// The PNGs are build products, not files a user keeps, so they are written afresh every time.
+int WritePngs(const std::filesystem::path& folder) {
+  std::error_code ignored;  // a folder that cannot be made fails the first save, which says so
+  std::filesystem::create_directories(folder, ignored);
+  for (int size : kSizes) {
+    const std::filesystem::path path = folder / (std::to_string(size) + ".png");
+    if (!parvane::CoinStack(size).save(QString::fromStdString(path.string()), "png")) {
+      std::cerr << "make_icon: cannot write " << path.string() << '\n';
+      return 1;
+    }
+    std::cout << "wrote " << path.string() << '\n';
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The tool draws offscreen and shows nothing, so it needs no display wherever it runs.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
+  if (argc == 3 && std::string_view(argv[1]) == "--png") return WritePngs(argv[2]);
   return parvane::WriteOnceMain(argc, argv, std::filesystem::path("Icon") / "Iconsmind-Outline-Coins.ico", WriteIcon);
 }

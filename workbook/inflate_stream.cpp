@@ -28,8 +28,8 @@ constexpr std::size_t kAheadChunks = 4;
 
 std::string SizeText(std::uint64_t bytes) {
   constexpr std::uint64_t kMiB = 1024 * 1024;
-  if (bytes % (kMiB * 1024) == 0) return std::to_string(bytes / (kMiB * 1024)) + " GiB";
-  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes > 0 && bytes % (kMiB * 1024) == 0) return std::to_string(bytes / (kMiB * 1024)) + " GiB";
+  if (bytes > 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
   return std::to_string(bytes) + " bytes";
 }
 
@@ -38,8 +38,8 @@ std::string SizeText(std::uint64_t bytes) {
 // Inflates in the calling thread; used directly or by the worker.
 struct InflateStream::Inflater {
   Inflater(const ZipPackage& package, const ZipMember& zip_member, std::uint64_t bound)
-      : file(package.file()), member(zip_member), max_bytes(bound), raw(package.open_raw(zip_member)),
-        input(kRawChunkBytes) {
+      : file(package.file()), member(zip_member), max_bytes(bound), limit(std::min(bound, zip_member.size)),
+        raw(package.open_raw(zip_member)), input(kRawChunkBytes) {
     if (member.deflated) {
       state = std::make_unique<inflate_state>();
       isal_inflate_init(state.get());
@@ -49,12 +49,24 @@ struct InflateStream::Inflater {
 
   [[noreturn]] void fail(const std::string& problem) const { throw ReadError(file, member.name, problem); }
 
-  void count(std::size_t produced) {
-    total += produced;
-    if (total > max_bytes) fail("the part is larger than " + SizeText(max_bytes) + " when unpacked");
+  // At most one byte past the limit is asked for, so a member that outgrows its declared size
+  // fails right there instead of after unpacking all it holds.
+  std::size_t room(std::size_t capacity) const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit - total + 1));
   }
 
-  void check_crc(std::uint32_t crc) const {
+  void count(std::size_t produced) {
+    total += produced;
+    if (total <= limit) return;
+    if (limit == max_bytes) fail("the part is larger than " + SizeText(max_bytes) + " when unpacked");
+    fail("the part unpacks to more than the " + SizeText(member.size) + " its zip headers declare");
+  }
+
+  void check_end(std::uint32_t crc) const {
+    if (total < member.size) {
+      fail("the part unpacks to " + SizeText(total) + ", fewer than the " + SizeText(member.size) +
+           " its zip headers declare");
+    }
     if (crc != member.crc) fail("the part is damaged (its checksum does not match)");
   }
 
@@ -67,7 +79,7 @@ struct InflateStream::Inflater {
   std::size_t produce_stored(std::uint8_t* out, std::size_t capacity) {
     std::size_t produced = 0;
     while (produced < capacity) {
-      const std::size_t n = raw.read(out + produced, capacity - produced);
+      const std::size_t n = raw.read(out + produced, room(capacity - produced));
       if (n == 0) {
         finished = true;
         break;
@@ -76,7 +88,7 @@ struct InflateStream::Inflater {
       produced += n;
       count(n);
     }
-    if (finished) check_crc(crc);
+    if (finished) check_end(crc);
     return produced;
   }
 
@@ -90,7 +102,7 @@ struct InflateStream::Inflater {
         state->avail_in = static_cast<std::uint32_t>(n);
       }
       state->next_out = out + produced;
-      state->avail_out = static_cast<std::uint32_t>(capacity - produced);
+      state->avail_out = static_cast<std::uint32_t>(room(capacity - produced));
       const int result = isal_inflate(state.get());
       if (result < 0) fail("the part is damaged (its compressed data does not unpack)");
       const std::size_t written = static_cast<std::size_t>(state->next_out - (out + produced));
@@ -102,13 +114,15 @@ struct InflateStream::Inflater {
       }
       if (written == 0 && state->avail_in == 0 && raw_done) fail("the part is truncated");
     }
-    if (finished) check_crc(state->crc);
+    if (finished) check_end(state->crc);
     return produced;
   }
 
   std::filesystem::path file;
   ZipMember member;
   std::uint64_t max_bytes;
+  // The tighter of the caller's bound and the size the zip declares.
+  std::uint64_t limit;
   ZipRawStream raw;
   std::vector<std::uint8_t> input;
   std::unique_ptr<inflate_state> state;

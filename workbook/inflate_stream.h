@@ -9,8 +9,9 @@
 
 namespace parvane {
 
-// A package member unpacked as it is read: deflated or stored, its inflated size capped at
-// `max_bytes` (counted here, whatever the zip says), its CRC-32 checked against the directory
+// A package member unpacked as it is read: deflated or stored, counted here against `max_bytes`
+// and against the size its zip headers declare (a member may be neither longer nor shorter, and
+// one outgrowing either fails as soon as it does), its CRC-32 checked against the directory
 // before the end is reported. Errors are FileErrors naming the member.
 class InflateStream final : public ByteSource {
  public:

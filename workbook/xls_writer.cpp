@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xls_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,9 @@ constexpr std::string_view kForbiddenSheetNameCharacters = ":\\/?*[]";
 // A file name may be 255 bytes long; the temporary one adds a dot, a dot and the random part.
 constexpr std::size_t kMaxFileNameLength = 255;
 constexpr int kTemporaryNameAttempts = 100;
+// Read, write and run for owner, group and others; set-id and sticky bits are not carried over
+// to a file this program wrote.
+constexpr mode_t kPermissionBits = 0777;
 
 // UTF-16 of a UTF-8 text, or nothing when the text is not valid UTF-8.
 std::optional<std::u16string> Utf16(std::string_view utf8) {
@@ -225,6 +229,13 @@ void XlsWriter::Save(const std::filesystem::path& path) const {
     auto [file, created] = CreateTemporaryFile(path);
     temporary = created;
     WriteCompoundFile(file.get(), kWorkbookStreamName, stream);
+    // A replaced file keeps its permission bits (a report someone made private stays private);
+    // a new one keeps the default. A symbolic link is replaced by the file, as rename does.
+    struct stat old_file {};
+    if (::lstat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
+        ::fchmod(fileno(file.get()), old_file.st_mode & kPermissionBits) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot set the file's permissions");
+    }
     if (std::fflush(file.get()) != 0 || ::fsync(fileno(file.get())) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot flush the file");
     }

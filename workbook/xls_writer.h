@@ -25,7 +25,8 @@ class XlsWriter {
   void Write(std::size_t sheet, std::uint32_t row, std::uint16_t column, const CellValue& value);
 
   // Writes the workbook to `path` atomically: a temporary file in the same folder is renamed over
-  // the target only once complete, so a failed save leaves any earlier file as it was.
+  // the target only once complete, so a failed save leaves any earlier file as it was. The new
+  // file has the permission bits of the regular file it replaces, or the default for a new one.
   // Throws FileError (Kind::Write).
   void Save(const std::filesystem::path& path) const;
 

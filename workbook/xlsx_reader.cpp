@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xlsx_reader.h"
 
+#include <array>
 #include <optional>
 
 #include "workbook/file_error.h"
@@ -28,6 +29,27 @@ bool TypeIs(const Relationship& relationship, std::string_view kind) {
   return type.size() > kind.size() && type.ends_with(kind) && type[type.size() - kind.size() - 1] == '/';
 }
 
+// Sheets that hold no cells to read (charts, dialogs, old macro sheets) are known only by the
+// type of their relationship: the <sheet> element is the same for every kind. Both the
+// transitional and the strict namespace are in use.
+constexpr std::array<std::string_view, 2> kRelationshipNamespaces = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/",
+};
+constexpr std::array<std::string_view, 4> kSheetKindsWithoutCells = {"chartsheet", "dialogsheet", "xlMacrosheet",
+                                                                     "xlIntlMacrosheet"};
+
+bool HoldsNoCells(const Relationship& relationship) {
+  const std::string_view type = relationship.type;
+  for (const std::string_view space : kRelationshipNamespaces) {
+    if (!type.starts_with(space)) continue;
+    for (const std::string_view kind : kSheetKindsWithoutCells) {
+      if (type.substr(space.size()) == kind) return true;
+    }
+  }
+  return false;
+}
+
 struct SheetPart {
   std::string name;
   std::string member;
@@ -53,7 +75,12 @@ class XlsxWorkbook final : public Workbook {
         throw ReadError(package_.file(), rels_part,
                         "no relationship '" + sheet.relationship_id + "' for sheet '" + sheet.name + "'");
       }
+      // Left out of the index altogether, so that sheet 0 is the first sheet with cells.
+      if (HoldsNoCells(*found)) continue;
       sheets_.push_back(SheetPart{sheet.name, ResolveTarget(workbook_part, found->target)});
+    }
+    if (sheets_.empty()) {
+      throw ReadError(package_.file(), workbook_part, "the workbook lists no worksheet, only chart, dialog or macro sheets");
     }
     for (const Relationship& r : relationships) {
       if (TypeIs(r, "sharedStrings") && !r.external) shared_strings_part_ = ResolveTarget(workbook_part, r.target);

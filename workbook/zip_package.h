@@ -21,7 +21,8 @@ struct ZipMember {
   std::string name;
   bool deflated = false;  // otherwise stored
   std::uint64_t compressed_size = 0;
-  // As the directory declares it: for reports only, never trusted as a bound.
+  // Unpacked, as the central directory declares it (zip64 and data-descriptor members too):
+  // a bound the inflated bytes are held to, never a size to allocate.
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
 };

@@ -3,18 +3,22 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QVariant>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
 #include "app/file_locations.h"
 #include "app/people_list_model.h"
+#include "report/figure_window.h"
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
 
@@ -93,6 +97,33 @@ struct SearchWindow {
   Application application;
 };
 
+// The texts a widget showed each time it was painted.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  QStringList texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) texts << label_->text();
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
+
+QString Describe(const QRect& rect) {
+  return QString("%1x%2 at (%3, %4)").arg(rect.width()).arg(rect.height()).arg(rect.left()).arg(rect.top());
+}
+}  // namespace
+}  // namespace parvane
+
+Q_DECLARE_METATYPE(parvane::testing::SheetRows)
+
+namespace parvane {
+namespace {
+
 QList<QWidget*> ChartWindows() {
   QList<QWidget*> charts;
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -131,6 +162,47 @@ class ApplicationTest : public QObject {
     search.window.grab().save(QString::fromStdString(testing::ArtifactPath("search_window.png").string()));
   }
 
+  void theEntryHintsWhatToDo() {
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    QCOMPARE(search.entry()->placeholderText(), QString("Type a name and press Return"));
+    QCOMPARE(search.entry()->text(), QString());
+  }
+
+  void theStatusLineAnswersEverySearch_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("several") << "" << "3 people found";
+    QTest::newRow("one") << "abernathy" << "1 person found";
+    QTest::newRow("none, named as typed") << "Zz  top" << "No one matches \"Zz  top\"";
+  }
+
+  void theStatusLineAnswersEverySearch() {
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    const PaintedTexts painted(search.status());
+    search.Search(typed);
+    QVERIFY2(search.status()->isVisible(), "the status line says nothing after a search");
+    QCOMPARE(search.status()->text(), answer);
+    QVERIFY2(painted.texts.contains("Searching Salaries.xlsx…"),
+             qPrintable("the status line was not painted while the search read; it showed: " +
+                        painted.texts.join(" | ")));
+    QCOMPARE(QString::fromStdString(search.errors.str()), QString());
+  }
+
+  void eachEntrysTooltipIsItsWholeText() {
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    search.Search("");
+    for (int row = 0; row < search.list()->model()->rowCount(); ++row) {
+      const QModelIndex entry = search.list()->model()->index(row, 0);
+      QCOMPARE(entry.data(Qt::ToolTipRole).toString(), entry.data(Qt::DisplayRole).toString());
+    }
+    QCOMPARE(search.list()->model()->index(2, 0).data(Qt::ToolTipRole).toString(), QString("ANNE, MARIE SMITH, Clerk"));
+  }
+
   void returnWithTheListFocusedSearchesWithTheEntryText() {
     ProgramFolder folder;
     SearchWindow search(folder.files);
@@ -157,12 +229,23 @@ class ApplicationTest : public QObject {
     search.Search("abernathy");
     QCOMPARE(search.shown(), before);
     QVERIFY2(search.status()->isVisible(), "the failure is not shown in the status line");
-    QCOMPARE(search.status()->text(), QString("Cannot read Salaries.xlsx: not a workbook"));
-    QCOMPARE(QString::fromStdString(search.errors.str()), QString("Cannot read Salaries.xlsx: not a workbook\n"));
+    const QString failure = "Cannot read Salaries.xlsx: not a workbook; the list still shows the previous search";
+    QCOMPARE(search.status()->text(), failure);
+    QCOMPARE(QString::fromStdString(search.errors.str()), failure + "\n");
 
     testing::WriteXlsx(folder.files.Salaries_File, Salaries());
     search.Search("abernathy");
-    QVERIFY2(!search.status()->isVisible(), "a successful search did not clear the status line");
+    QCOMPARE(search.status()->text(), QString("1 person found"));
+  }
+
+  void aFailedSearchOverAnEmptyListSaysOnlyWhy() {
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    search.Search("nobody");
+    QCOMPARE(search.shown(), QStringList());
+    testing::WriteFile(folder.files.Salaries_File, "not a workbook at all");
+    search.Search("abernathy");
+    QCOMPARE(search.status()->text(), QString("Cannot read Salaries.xlsx: not a workbook"));
   }
 
   void aMissingIconWarnsAndStillStarts() {
@@ -191,7 +274,107 @@ class ApplicationTest : public QObject {
     QCOMPARE(search.application.specific_search().value_or(""), std::string("ANNE, MARIE SMITH"));
     QVERIFY2(search.trace.str().find("'ANNE, MARIE'") != std::string::npos, "the person with a comma got no history");
     QCOMPARE(ChartWindows().size(), 2);
-    QVERIFY2(!search.status()->isVisible(), search.status()->text().toUtf8());
+    QCOMPARE(search.status()->text(), QString("3 people found"));
+    QCOMPARE(QString::fromStdString(search.errors.str()), QString());
+  }
+
+  void aHistoryTakingALaterRowForAYearWarns() {
+    ProgramFolder folder;
+    SheetRows rows = Salaries();
+    rows.push_back({"BOARD", "ABERNATHY", "CORDELIA", "Clerk", 31000, 0, 2019});
+    rows.push_back({"BOARD", "ABERNATHY", "CORDELIA", "Clerk", 32000, 0, 2020});
+    testing::WriteXlsx(folder.files.Salaries_File, rows);
+    SearchWindow search(folder.files);
+    search.Search("abernathy");
+    search.Select(0);
+    const QString warning =
+        "CORDELIA ABERNATHY has several rows for 2019 and 2020 in Salaries.xlsx: the last one is used";
+    QCOMPARE(search.status()->text(), warning);
+    QCOMPARE(QString::fromStdString(search.errors.str()), warning + "\n");
+    QCOMPARE(ChartWindows().size(), 1);
+  }
+
+  void chartsOpenBesideTheSearchWindowAndLeaveItTheKeyboard_data() {
+    QTest::addColumn<QPoint>("search_at");
+    QTest::addColumn<bool>("to_the_right");
+    QTest::newRow("room to the right") << QPoint(0, 0) << true;
+    QTest::newRow("room below only") << QPoint(300, 0) << false;
+  }
+
+  void chartsOpenBesideTheSearchWindowAndLeaveItTheKeyboard() {
+    QFETCH(QPoint, search_at);
+    QFETCH(bool, to_the_right);
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    const QRect available = search.window.screen()->availableGeometry();
+    QVERIFY2(available.width() >= 1600, qPrintable("the test's wide screen is not in use: " + Describe(available)));
+    search.window.move(search_at);
+    QTRY_COMPARE(search.window.frameGeometry().topLeft(), search_at);
+    const QRect search_frame = search.window.frameGeometry();
+    QVERIFY2(search_frame != search.window.geometry(), "the test's screen gives windows no frame");
+
+    search.Search("");
+    search.list()->setFocus();
+    QList<QRect> frames;
+    QList<QWidget*> charts;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down}) {
+      QVERIFY2(QApplication::focusWidget() == search.list(), "the list lost the keyboard to a chart");
+      // Sent where the keyboard is, as a user's key goes.
+      QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+      const QList<QWidget*> open = ChartWindows();
+      QCOMPARE(open.size(), charts.size() + 1);
+      QWidget* chart = *std::find_if(open.begin(), open.end(), [&](QWidget* w) { return !charts.contains(w); });
+      QVERIFY(QTest::qWaitForWindowExposed(chart));
+      QCoreApplication::processEvents();
+      QVERIFY2(QApplication::activeWindow() == &search.window, "a chart window took the keyboard");
+      charts << chart;
+      frames << chart->frameGeometry();
+    }
+    QCOMPARE(search.application.specific_search().value_or(""), std::string("ANNE, MARIE SMITH"));
+    const QRect first = frames.constFirst();
+    if (to_the_right) {
+      QVERIFY2(first.left() == search_frame.right() + 1 && first.top() == search_frame.top(),
+               qPrintable("the first chart is not to the right of the search window: " + Describe(first)));
+    } else {
+      QVERIFY2(first.top() == search_frame.bottom() + 1,
+               qPrintable("the first chart is not below the search window: " + Describe(first)));
+    }
+    for (int i = 0; i < frames.size(); ++i) {
+      QVERIFY2(!frames[i].intersects(search_frame),
+               qPrintable("a chart covers the search window: " + Describe(frames[i])));
+      QVERIFY2(available.contains(frames[i]), qPrintable("a chart leaves the screen: " + Describe(frames[i])));
+      QCOMPARE(frames[i].topLeft() - first.topLeft(), QPoint(30 * i, 30 * i));
+    }
+  }
+
+  void theChartSaysWhetherThePayKeptUpWithPrices_data() {
+    QTest::addColumn<SheetRows>("cpi");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("more buying power") << testing::CpiRows({{2019, 1.8}, {2020, 1.2}, {2021, 4.7}})
+                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019";
+    QTest::newRow("a skipped year without CPI")
+        << testing::CpiRows({{2019, 1.8}, {2021, 4.7}})
+        << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown";
+  }
+
+  void theChartSaysWhetherThePayKeptUpWithPrices() {
+    QFETCH(SheetRows, cpi);
+    QFETCH(QString, verdict);
+    ProgramFolder folder;
+    testing::WriteXlsx(folder.files.Salaries_File, {{"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 50000, 0, 2019},
+                                                    {"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 56000, 0, 2021}});
+    testing::WriteXls(folder.files.Inflation_CPI_File, cpi);
+    SearchWindow search(folder.files);
+    search.Search("abernathy");
+    search.Select(0);
+    const QList<QWidget*> charts = ChartWindows();
+    QCOMPARE(charts.size(), 1);
+    auto* plot = charts.front()->findChild<QWidget*>("Figure");
+    QVERIFY2(plot, "the chart window has no figure");
+    QCOMPARE(plot->accessibleDescription(), verdict);
+    // With no note on the selection, the status line goes back to what the search found.
+    QVERIFY2(search.status()->text() == "1 person found",
+             qPrintable("a CPI year the person lacks was reported: " + search.status()->text()));
   }
 
   void anEmptyHistoryWritesTheHeadersAndOpensNoChart() {

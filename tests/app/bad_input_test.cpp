@@ -66,6 +66,22 @@ std::string Truncated() {
   return whole.substr(0, whole.size() / 2);
 }
 
+// The rows as a package of inline strings, for texts libxlsxwriter refuses to write.
+std::string InlineStringsXlsx(const SheetRows& rows) {
+  std::string xml;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    xml += "<row r=\"" + std::to_string(r + 1) + "\">";
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const std::string at = " r=\"" + std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1) + "\"";
+      const CellValue& cell = rows[r][c];
+      xml += cell.is_number() ? "<c" + at + "><v>" + std::to_string(cell.number()) + "</v></c>"
+                              : "<c" + at + " t=\"inlineStr\"><is><t>" + cell.text() + "</t></is></c>";
+    }
+    xml += "</row>";
+  }
+  return Bytes(testing::BuildZip(testing::StandardPackage(testing::SheetXml(xml))));
+}
+
 enum class Action { Search, Select };
 
 struct BadInput {
@@ -117,6 +133,13 @@ const std::vector<BadInput>& BadInputs() {
       {"a CPI year missing", Action::Select,
        [](const FileLocations& f) { testing::WriteXls(f.Inflation_CPI_File, testing::CpiRows({{2019, 1.8}})); },
        "Inflation_CPI.xls has no CPI for 2020: that year's CPI is left blank in the report", false},
+      {"a text longer than a report cell holds", Action::Select,
+       [](const FileLocations& f) {
+         auto rows = GoodSalaries();
+         for (auto& row : rows) row[3] = CellValue(std::string(32768, 'x'));
+         testing::WriteFile(f.Salaries_File, InlineStringsXlsx(rows));
+       },
+       "Cannot write Output/data.xls: a cell text is longer than 32767 characters"},
       {"the report's folder is a file", Action::Select,
        [](const FileLocations& f) {
          std::filesystem::remove_all(f.output.parent_path());
@@ -217,6 +240,10 @@ class BadInputTest : public QObject {
     QVERIFY2(status->isVisible(), "nothing is said about the bad input");
     QVERIFY2(status->text().startsWith(tested.message),
              qPrintable("the status line says '" + status->text() + "', expected '" + tested.message + "'"));
+    if (tested.action == Action::Search) {
+      QVERIFY2(status->text().endsWith("; the list still shows the previous search"),
+               qPrintable("the status line does not say the list is the previous search's: " + status->text()));
+    }
     QVERIFY2(errors.str().find(status->text().toStdString()) != std::string::npos,
              qPrintable("the error stream does not hold the status line: " + QString::fromStdString(errors.str())));
     const Visible after = Visible::Of(*list, files);
@@ -238,7 +265,7 @@ class BadInputTest : public QObject {
     testing::WriteXls(files.Inflation_CPI_File, kGoodCpi);
     search("núñez");
     QCOMPARE(Visible::Of(*list, files).list, QStringList{"ÉLODIE NÚÑEZ, Clerk"});
-    QVERIFY2(!status->isVisible(), "a successful search left the problem on screen");
+    QCOMPARE(status->text(), QString("1 person found"));
   }
 };
 

@@ -21,6 +21,8 @@ MARGOT = {
     "full_name": "MARGOT QUILLFEATHER",
     "entry": "MARGOT QUILLFEATHER, Senior Policy Analyst",
     "fills": {"green", "red"},
+    # 2014-2024: salary +31.0 %, prices +32.3 %: 0.9 % less buying power.
+    "verdict": "less",
     "rows": [
         ["Ministry of Coastal Affairs", "QUILLFEATHER", "MARGOT", "Senior Policy Analyst", salary, benefits, year]
         for year, salary, benefits in [
@@ -39,6 +41,8 @@ KEMAL = {
     "full_name": "KEMAL ÖZTÜRK",
     "entry": "KEMAL ÖZTÜRK, Civil Engineer",
     "fills": {"green", "red"},
+    # 2010-2024: salary +98.0 %, prices +43.7 %: 37.7 % more buying power.
+    "verdict": "more",
     "rows": [
         ["Agency for Lantern Roads", "ÖZTÜRK", "KEMAL", "Civil Engineer", salary, 0, year]
         for year, salary in [
@@ -55,6 +59,8 @@ PRUDENCE = {
     "full_name": "PRUDENCE ASHWICK",
     "entry": "PRUDENCE ASHWICK, Librarian",
     "fills": {"red"},
+    # 2010-2024: salary +0.0 %, prices +43.7 %: 30.4 % less buying power.
+    "verdict": "less",
     "rows": [["Quillmarsh Public Library Board", "ASHWICK", "PRUDENCE", "Librarian", 58300, 75.5, year]
              for year in range(2010, 2025)],
 }

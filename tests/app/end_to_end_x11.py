@@ -38,7 +38,8 @@ class Display:
     """Xvfb on a free display number, which it reports through -displayfd; stopped on exit."""
 
     # Large enough for the search window and a figure window side by side.
-    SCREEN = "1280x1024x24"
+    WIDTH, HEIGHT = 1920, 1200
+    SCREEN = f"{WIDTH}x{HEIGHT}x24"
     START_TIMEOUT = 30
 
     def __enter__(self):
@@ -93,6 +94,15 @@ class Display:
             return found[0] if found else None
 
         return wait_for(f"a window titled '{title}'", probe, timeout)
+
+    def geometry(self, window):
+        """The window's (x, y, width, height) on the screen."""
+        found = dict(line.split("=", 1) for line in self.run(need("xdotool"), "getwindowgeometry", "--shell", window).split())
+        return int(found["X"]), int(found["Y"]), int(found["WIDTH"]), int(found["HEIGHT"])
+
+    def focused(self):
+        """The window that has the keyboard."""
+        return self.run(need("xdotool"), "getwindowfocus").strip()
 
     def focus(self, window):
         # No window manager runs here, so windowactivate has nobody to ask; setting the X input

@@ -39,6 +39,7 @@ struct HistoryCase {
   std::vector<Expected> years;
   std::vector<long> missing_cpi_years = {};
   std::vector<long> duplicate_cpi_years = {};
+  std::vector<long> years_with_several_rows = {};
 };
 
 const HistoryCase kHistoryCases[] = {
@@ -49,7 +50,17 @@ const HistoryCase kHistoryCases[] = {
     {"the later of two rows for one year wins",
      {Row(100, 2019), Row(200, 2019)},
      kCpi,
-     {{2019, 200, 1.8, 1.8}}},
+     {{2019, 200, 1.8, 1.8}},
+     {},
+     {},
+     {2019}},
+    {"several years of two people of one name are named once each, ascending",
+     {Row(300, 2017), Row(100, 2016), Row(110, 2017), Row(120, 2018), Row(200, 2016), Row(210, 2016)},
+     kCpi,
+     {{2016, 210, 1.3, 1.3}, {2017, 110, 2.1, -100.0 * 100 / 210}, {2018, 120, 2.4, 100.0 / 11}},
+     {},
+     {},
+     {2016, 2017}},
     {"a tenth more and a tenth less",
      {Row(100000, 2019), Row(110000, 2020), Row(99000, 2021)},
      kCpi,
@@ -130,10 +141,45 @@ TEST_P(SalaryHistoryTest, BuildsTheYearsWithCpiAndSalaryChange) {
   }
   EXPECT_EQ(missing, tested.missing_cpi_years) << tested.behaviour << ": years reported without CPI";
   EXPECT_EQ(duplicate, tested.duplicate_cpi_years) << tested.behaviour << ": years reported with several CPI rows";
+  EXPECT_EQ(result.years_with_several_rows, tested.years_with_several_rows)
+      << tested.behaviour << ": years reported with several salary rows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Histories, SalaryHistoryTest, ::testing::ValuesIn(kHistoryCases),
                          testing::NamedByBehaviour());
+
+struct CpiTableCase {
+  const char* behaviour;
+  SheetRows cpi;
+  CpiTable table;
+};
+
+const CpiTableCase kCpiTableCases[] = {
+    {"every year is kept, also those the person lacks",
+     CpiRows({{2018, 2.4}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}, {2022, 8.0}}),
+     {{2018, 2.4}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}, {2022, 8.0}}},
+    {"the last of several rows for a year counts", CpiRows({{2020, 9.0}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}}),
+     {{2019, 1.8}, {2020, 1.2}, {2021, 4.7}}},
+    {"a year the person lacks whose CPI is no number is left out",
+     CpiRows({{2019, 1.8}, {2020, 1.2}, {2020, "n/a"}, {2021, " +4.7"}}), {{2019, 1.8}, {2021, 4.7}}},
+    {"year cells of text or fractions are no years", {{"year", "CPI"}, {2019, 1.8}, {"2020", 1.2}, {2020.5, 3.0}, {2021, 4.7}},
+     {{2019, 1.8}, {2021, 4.7}}},
+};
+
+class CpiTableTest : public ::testing::TestWithParam<CpiTableCase> {};
+
+TEST_P(CpiTableTest, KeepsEveryYearsCpiWithoutChangingTheWarnings) {
+  const CpiTableCase& tested = GetParam();
+  testing::TempDir folder;
+  testing::WriteXlsx(folder / "Salaries.xlsx", {Row(100, 2019), Row(120, 2021)});
+  testing::WriteXls(folder / "Inflation_CPI.xls", tested.cpi);
+  std::ostringstream trace;
+  const HistoryResult result = ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);
+  EXPECT_EQ(result.cpi_table, tested.table) << tested.behaviour;
+  EXPECT_TRUE(result.warnings.empty()) << tested.behaviour << ": years the person lacks raised a warning";
+}
+
+INSTANTIATE_TEST_SUITE_P(CpiTables, CpiTableTest, ::testing::ValuesIn(kCpiTableCases), testing::NamedByBehaviour());
 
 TEST(SalaryHistory, ReportValuesAreTheSevenCellsThenCpiAndChange) {
   YearRecord record{{"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", 100, 5, "2019"}, 3, 1.8, std::nullopt};

@@ -13,6 +13,7 @@ using parvane::SalaryChart;
 using Column = std::vector<CellValue>;
 
 Q_DECLARE_METATYPE(Column)
+Q_DECLARE_METATYPE(parvane::VerdictTone)
 
 namespace {
 
@@ -20,6 +21,11 @@ const QColor kGreen("green");
 const QColor kRed("red");
 const QColor kBlue(Qt::blue);
 const QColor kWhite(Qt::white);
+const QColor kDarkGreen("darkgreen");
+const QColor kDarkRed("darkred");
+const QColor kDarkGrey("#404040");
+// The cores of a line of text's strokes are drawn in its own colour; a short sentence has hundreds.
+constexpr int kFewestTextPixels = 100;
 // Lines and markers are drawn with smoothed edges; only pixels this far inside keep a pure colour.
 constexpr int kEdgeInset = 12;
 
@@ -34,9 +40,10 @@ struct Rendered {
   SalaryChart chart;
   QImage image;
 
-  Rendered(const parvane::Table& report, const QString& name, const char* artifact) {
+  Rendered(const parvane::Table& report, const QString& name, const char* artifact,
+           const std::optional<parvane::VerdictLine>& verdict = std::nullopt) {
     plot->resize(parvane::kFigureWidth, parvane::kFigureHeight);
-    chart = parvane::BuildSalaryChart(*plot, parvane::ChartSeriesFromTable(report), name);
+    chart = parvane::BuildSalaryChart(*plot, parvane::ChartSeriesFromTable(report), name, verdict);
     plot->replot();
     const QString path = QString::fromStdString(parvane::testing::ArtifactPath(artifact).string());
     if (!plot->savePng(path, parvane::kFigureWidth, parvane::kFigureHeight)) qFatal("cannot save %s", artifact);
@@ -49,10 +56,12 @@ struct Rendered {
     return image.pixelColor(qRound(px), qRound(py));
   }
 
-  int CountColour(const QColor& colour) const {
+  int CountColour(const QColor& colour) const { return CountColour(colour, image.rect()); }
+
+  int CountColour(const QColor& colour, const QRect& area) const {
     int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) count += image.pixelColor(x, y) == colour;
     return count;
   }
 };
@@ -123,6 +132,48 @@ class ChartRenderTest : public QObject {
     // The title stands above the upper panel.
     QVERIFY2(figure.chart.title->outerRect().bottom() <= figure.chart.upper->outerRect().top(),
              "the title is not above the upper panel");
+  }
+
+  void ShowsTheVerdictUnderTheTitleInItsColour_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<parvane::VerdictTone>("tone");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("more buying power")
+        << "From 2015 to 2020: salary +48.2 %, prices +35.1 %: 9.7 % more buying power than in 2015"
+        << parvane::VerdictTone::Grew << kDarkGreen;
+    QTest::newRow("less buying power")
+        << "From 2015 to 2020: salary +12.0 %, prices +35.1 %: 17.1 % less buying power than in 2015"
+        << parvane::VerdictTone::Fell << kDarkRed;
+    QTest::newRow("price change unknown")
+        << "From 2015 to 2020: no CPI for 2017 in Inflation_CPI.xls, so the price change is unknown"
+        << parvane::VerdictTone::Neutral << kDarkGrey;
+  }
+
+  void ShowsTheVerdictUnderTheTitleInItsColour() {
+    QFETCH(QString, text);
+    QFETCH(parvane::VerdictTone, tone);
+    QFETCH(QColor, colour);
+    const Rendered figure(CrossingReport(), "quill margot", "chart_verdict.png",
+                          parvane::VerdictLine{text.toStdString(), tone});
+    QVERIFY2(figure.chart.verdict, "the figure has no verdict line");
+    QCOMPARE(figure.chart.verdict->text(), text);
+    QCOMPARE(figure.plot->accessibleDescription(), text);
+    const QRect line = figure.chart.verdict->outerRect();
+    QVERIFY2(figure.chart.title->outerRect().bottom() <= line.top() && line.bottom() <= figure.chart.upper->outerRect().top(),
+             "the verdict is not between the title and the upper panel");
+    const int coloured = figure.CountColour(colour, line);
+    QVERIFY2(coloured >= kFewestTextPixels,
+             qPrintable(QString("the verdict line has %1 pixels of %2").arg(coloured).arg(Describe(colour))));
+    for (const QColor& other : {kDarkGreen, kDarkRed, kDarkGrey, QColor(Qt::black)})
+      if (other != colour)
+        QVERIFY2(figure.CountColour(other, line) < coloured / 10,
+                 qPrintable(QString("the verdict line is drawn in %1 as well").arg(Describe(other))));
+  }
+
+  void ShowsNoVerdictLineWithoutAVerdict() {
+    const Rendered figure(CrossingReport(), "quill margot", "chart_crossing.png");
+    QVERIFY2(!figure.chart.verdict, "a figure without a verdict has a verdict line");
+    QCOMPARE(figure.plot->accessibleDescription(), QString());
   }
 
   void SharesOneXAxisBetweenThePanels() {

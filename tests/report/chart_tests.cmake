@@ -1,5 +1,8 @@
-# The chart's pure parts, its rendering on the offscreen platform, and its window.
+# The chart's pure parts, its rendering on the offscreen platform, its window and where it opens.
+add_parvane_test(verdict_text_test SOURCES verdict_text_test.cpp LIBS parvane_report)
+add_parvane_test(year_readout_test SOURCES year_readout_test.cpp LIBS parvane_report)
 add_parvane_qtest(fill_regions_test SOURCES fill_regions_test.cpp LIBS parvane_report)
 add_parvane_qtest(chart_series_test SOURCES chart_series_test.cpp LIBS parvane_report)
 add_parvane_qtest(chart_render_test SOURCES chart_render_test.cpp LIBS parvane_report)
 add_parvane_qtest(chart_window_test SOURCES chart_window_test.cpp LIBS parvane_report)
+add_parvane_test(window_placement_test SOURCES window_placement_test.cpp LIBS parvane_report)

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -38,6 +40,13 @@ parvane::Table Report(Column years, Column cpis) {
 
 parvane::Table GoodReport() { return Report({2015, 2016, 2017, 2018}, {1.0, 1.5, 2.0, 2.5}); }
 
+// Years with a gap between 2016 and 2019, where no year is within half a year of the cursor.
+parvane::Table GapReport() {
+  return parvane::Table("Output/data.xls", {"salary_paid", "year", "CPI", "salary_change"},
+                        {Column{66000, 59400, 61000.5, 62000}, Column{2015, 2016, 2019, 2020}, Column{1.2, 1.4, "", 2.0},
+                         Column{1.2, -10, "", (62000 - 61000.5) / 61000.5 * 100}});
+}
+
 int OpenFigures() {
   int count = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) count += qobject_cast<FigureWindow*>(widget) != nullptr;
@@ -51,6 +60,35 @@ QString Describe(const ChartView& view) {
 }
 
 QPoint Centre(QCPAxisRect* rect) { return rect->rect().center(); }
+
+// What a poppler tool printed; an empty text when it could not be run.
+QString Poppler(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    qWarning("%s did not run (scripts/install-deps installs poppler-utils): %s", qPrintable(tool),
+             qPrintable(process.errorString() + " " + QString::fromLocal8Bit(process.readAllStandardError())));
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfInfo(const QString& pdf, const QString& field) {
+  for (const QString& line : Poppler("pdfinfo", {pdf}).split('\n')) {
+    if (line.startsWith(field + ":")) return line.mid(field.size() + 1).trimmed();
+  }
+  return {};
+}
+
+// Where anything but white was drawn.
+QRect DrawnArea(const QImage& image) {
+  QRect drawn;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x)
+      if (rgb.pixel(x, y) != qRgb(255, 255, 255)) drawn |= QRect(x, y, 1, 1);
+  return drawn;
+}
 
 void Wheel(QCustomPlot* plot, QPoint at, int notches) {
   QWheelEvent event(at, plot->mapToGlobal(at), QPoint(), QPoint(0, notches * kWheelNotch), Qt::NoButton, Qt::NoModifier,
@@ -71,8 +109,9 @@ void Drag(QCustomPlot* plot, QPoint from, QPoint to) {
 struct OpenWindow {
   QPointer<FigureWindow> window;
 
-  explicit OpenWindow(const QString& name, const QString& save_folder = kSaveFolder)
-      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(GoodReport(), name, save_folder))) {
+  explicit OpenWindow(const QString& name, const QString& save_folder = kSaveFolder,
+                      const parvane::Table& report = GoodReport())
+      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(report, name, save_folder))) {
     if (!window || !QTest::qWaitForWindowExposed(window)) qFatal("the figure window did not open");
     window->plot()->replot();
   }
@@ -104,6 +143,7 @@ class ChartWindowTest : public QObject {
       QVERIFY2(window->isWindow() && window->isVisible(), "the figure is not a shown top-level window");
       QVERIFY2(window->testAttribute(Qt::WA_DeleteOnClose), "the figure is not deleted on close");
       QVERIFY2(!window->testAttribute(Qt::WA_QuitOnClose), "the figure keeps the program alive");
+      QVERIFY2(window->testAttribute(Qt::WA_ShowWithoutActivating), "the figure takes the keyboard when shown");
       QCOMPARE(qobject_cast<FigureWindow*>(window)->plot()->size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
     }
     first->close();
@@ -136,6 +176,19 @@ class ChartWindowTest : public QObject {
       QCOMPARE(QString::fromStdString(error.problem()), problem);
     }
     QCOMPARE(OpenFigures(), before);
+  }
+
+  void CarriesTheVerdictIntoTheFigure() {
+    const QString text = "From 2015 to 2018: salary +7.1 %, prices +6.1 %: 1.0 % more buying power than in 2015";
+    QPointer<QWidget> window = parvane::OpenChartWindow(GoodReport(), "quill margot", kSaveFolder,
+                                                        parvane::VerdictLine{text.toStdString(), parvane::VerdictTone::Grew});
+    auto* figure = qobject_cast<FigureWindow*>(window.data());
+    QVERIFY2(figure && figure->chart().verdict, "the figure window has no verdict line");
+    QCOMPARE(figure->chart().verdict->text(), text);
+    QCOMPARE(figure->chart().verdict->textColor(), parvane::VerdictColour(parvane::VerdictTone::Grew));
+    QCOMPARE(figure->plot()->accessibleDescription(), text);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void OffersTheSixNavigationActions() {
@@ -202,9 +255,9 @@ class ChartWindowTest : public QObject {
   }
 
   void ShowsTheCoordinatesUnderTheCursor() {
-    const OpenWindow figure("quill margot");
+    const OpenWindow figure("quill margot", kSaveFolder, GapReport());
     QCPAxisRect* lower = figure.window->chart().lower;
-    const QPoint at = Centre(lower) + QPoint(37, 11);
+    const QPoint at(qRound(lower->axis(QCPAxis::atBottom)->coordToPixel(2017.4)), Centre(lower).y() + 11);
     QTest::mouseMove(figure.window->plot(), at);
     const QString expected = QString("x=%1 y=%2")
                                  .arg(lower->axis(QCPAxis::atBottom)->pixelToCoord(at.x()), 0, 'g', 6)
@@ -212,6 +265,61 @@ class ChartWindowTest : public QObject {
     QCOMPARE(figure.window->toolbar()->coordinates()->text(), expected);
     QTest::mouseMove(figure.window->plot(), figure.window->chart().title->rect().center());
     QCOMPARE(figure.window->toolbar()->coordinates()->text(), QString());
+
+    QTest::mouseMove(figure.window->plot(), at);
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), expected);
+    QTest::mouseMove(figure.window->toolbar(), figure.window->toolbar()->rect().center());
+    QVERIFY2(!figure.window->plot()->underMouse(), "the pointer did not leave the figure");
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), QString());
+  }
+
+  void KeysSaveAndClose_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("Ctrl+S opens Save") << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << true;
+    QTest::newRow("Ctrl+W closes") << QKeyCombination(Qt::ControlModifier, Qt::Key_W) << false;
+    QTest::newRow("Escape closes") << QKeyCombination(Qt::NoModifier, Qt::Key_Escape) << false;
+  }
+
+  void KeysSaveAndClose() {
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, saves);
+    const OpenWindow figure("quill margot");
+    figure.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(figure.window));
+    bool save_offered = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        save_offered = true;
+        dialog->reject();
+      }
+    });
+    QTest::keyClick(figure.window->plot(), key.key(), key.keyboardModifiers());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(save_offered, saves);
+    QCOMPARE(figure.window.isNull(), !saves);
+  }
+
+  void ShowsTheYearUnderTheCursor_data() {
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("readout");
+    QTest::newRow("lower panel, on a year") << false << 2016.0 << "2016: salary_paid 59400, salary_change -10, CPI 1.4";
+    QTest::newRow("upper panel, near a year") << true << 2015.3 << "2015: salary_paid 66000, salary_change 1.2, CPI 1.2";
+    QTest::newRow("a year with blank cells") << false << 2018.7 << "2019: salary_paid 61000.5, salary_change blank, CPI blank";
+    QTest::newRow("the report's own digits") << true << 2020.2
+                                             << "2020: salary_paid 62000, salary_change 1.6385111597445923, CPI 2";
+  }
+
+  void ShowsTheYearUnderTheCursor() {
+    QFETCH(bool, upper);
+    QFETCH(double, x);
+    QFETCH(QString, readout);
+    const OpenWindow figure("quill margot", kSaveFolder, GapReport());
+    QCPAxisRect* rect = upper ? figure.window->chart().upper : figure.window->chart().lower;
+    const QPoint at(qRound(rect->axis(QCPAxis::atBottom)->coordToPixel(x)), Centre(rect).y());
+    QTest::mouseMove(figure.window->plot(), at);
+    QCOMPARE(figure.window->toolbar()->coordinates()->text(), readout);
   }
 
   void SavesPngAndPdfAtTheFigureSize() {
@@ -219,14 +327,35 @@ class ChartWindowTest : public QObject {
     const parvane::testing::TempDir folder;
     const QString png = QString::fromStdString((folder / "quill margot.png").string());
     const QString pdf = QString::fromStdString((folder / "quill margot.pdf").string());
-    parvane::SaveFigure(*figure.window->plot(), png);
-    parvane::SaveFigure(*figure.window->plot(), pdf);
-    QCOMPARE(QImage(png).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
-    QVERIFY2(parvane::testing::ReadFile(pdf.toStdString()).starts_with("%PDF-"), "the PDF is not a PDF");
+    const QString title = figure.window->chart().title->text();
+    parvane::SaveFigure(*figure.window->plot(), png, title);
+    parvane::SaveFigure(*figure.window->plot(), pdf, title);
+    const QImage png_image(png);
+    QCOMPARE(png_image.size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+
+    QCOMPARE(PdfInfo(pdf, "Page size"), QString("720 x 504 pts"));
+    QCOMPARE(PdfInfo(pdf, "Pages"), QString("1"));
+    QCOMPARE(PdfInfo(pdf, "Title"), QString("quill margot's Salary Change VS Inflation (% Change in CPI)"));
+    // At 100 dots per inch the page shows the figure as the PNG does: drawn to the same edges.
+    const QString page = QString::fromStdString((folder / "page").string());
+    Poppler("pdftoppm", {"-r", "100", "-singlefile", "-png", pdf, page});
+    const QImage page_image(page + ".png");
+    QCOMPARE(page_image.size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+    const QRect drawn_png = DrawnArea(png_image);
+    const QRect drawn_pdf = DrawnArea(page_image);
+    const QMargins apart(drawn_pdf.left() - drawn_png.left(), drawn_pdf.top() - drawn_png.top(),
+                         drawn_png.right() - drawn_pdf.right(), drawn_png.bottom() - drawn_pdf.bottom());
+    const auto corners = [](const QRect& r) {
+      return QString("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    for (int edge : {apart.left(), apart.top(), apart.right(), apart.bottom()}) {
+      QVERIFY2(std::abs(edge) <= 3, qPrintable("the PDF page is drawn over " + corners(drawn_pdf) + ", the PNG over " +
+                                               corners(drawn_png)));
+    }
 
     const QString nowhere = QString::fromStdString((folder / "missing" / "figure.png").string());
     try {
-      parvane::SaveFigure(*figure.window->plot(), nowhere);
+      parvane::SaveFigure(*figure.window->plot(), nowhere, "a title");
       QFAIL("saving into a missing folder reported success");
     } catch (const FileError& error) {
       QCOMPARE(error.kind(), FileError::Kind::Write);
@@ -263,6 +392,50 @@ class ChartWindowTest : public QObject {
     QCOMPARE(offered_folder, save_folder);
     QCOMPARE(offered_files, QStringList{save_folder + "/" + offered});
     QCOMPARE(QImage(save_folder + "/" + saved).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+  }
+
+  void AFailedSaveIsShownInTheWordsTheWindowIsHanded_data() {
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("words handed") << true;
+    QTest::newRow("no words handed: the error's own text") << false;
+  }
+
+  void AFailedSaveIsShownInTheWordsTheWindowIsHanded() {
+    QFETCH(bool, handed);
+    const parvane::testing::TempDir folder;
+    // A folder where the figure would go: the dialog's answer is taken, and the save fails.
+    std::filesystem::create_directory(folder / "quill margot.png");
+    const QString save_folder = QString::fromStdString(folder.path().string());
+    const QString target = save_folder + "/quill margot.png";
+    const parvane::SaveFailureWords words = [](const FileError& error) {
+      return "refused " + error.file().filename().string() + ": " + error.problem();
+    };
+    QPointer<FigureWindow> window = qobject_cast<FigureWindow*>(
+        parvane::OpenChartWindow(GoodReport(), "quill margot", save_folder, std::nullopt, nullptr,
+                                 handed ? words : parvane::SaveFailureWords{}));
+    QVERIFY(window);
+    QString shown;
+    // Both are modal: each is answered from the event loop it runs, the message box once it is up.
+    std::function<void()> answer_message = [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        box->accept();
+      } else {
+        QTimer::singleShot(0, answer_message);
+      }
+    };
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      QTimer::singleShot(0, answer_message);
+      // The dialog itself would open the folder rather than accept it.
+      static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    window->findChild<QAction*>("Save")->trigger();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(shown, handed ? QString("refused quill margot.png: the PNG could not be written")
+                           : "cannot write " + target + ": the PNG could not be written");
   }
 
   void SuggestsThePersonsNameInTheSaveFolder_data() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
 #include "workbook/file_error.h"
 
@@ -99,6 +101,39 @@ TEST(xls_writer, SaveWritesTheBytesOfBytesAndReplacesAnEarlierFile) {
   EXPECT_EQ(ReadFile(target), std::string(bytes.begin(), bytes.end())) << "the saved file differs from Bytes()";
   EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"data.xls"}) << "a temporary file was left behind";
 }
+
+struct ModeCase {
+  const char* what;
+  std::optional<mode_t> earlier;  // the mode of the file the save replaces; none: no file yet
+  std::optional<mode_t> after;    // none: the default for a new file (0666 less the umask)
+};
+
+class xls_writer_mode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(xls_writer_mode, ASavedFileKeepsThePermissionsOfTheFileItReplaces) {
+  const ModeCase& c = GetParam();
+  TempDir folder;
+  const auto target = folder / "data.xls";
+  if (c.earlier) {
+    WriteFile(target, "the earlier report");
+    ASSERT_EQ(::chmod(target.c_str(), *c.earlier), 0) << c.what << ": cannot set the earlier file's mode";
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  SampleWriter().Save(target);
+  struct stat saved {};
+  ASSERT_EQ(::stat(target.c_str(), &saved), 0) << c.what << ": no file after the save";
+  const mode_t expected = c.after.value_or(0666 & ~mask);
+  EXPECT_EQ(saved.st_mode & 07777, expected) << c.what << ": the saved file's mode is " << std::oct << (saved.st_mode & 07777)
+                                             << ", expected " << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xls_writer_mode, ::testing::Values(
+    ModeCase{"owner only", 0600, 0600},
+    ModeCase{"owner and group reading", 0640, 0640},
+    ModeCase{"read-only for everyone", 0444, 0444},
+    ModeCase{"set-id bits are not carried over", 04755, 0755},
+    ModeCase{"a new file", std::nullopt, std::nullopt}), testing::NamedByWhat{});
 
 // Lowers the largest file size this process may write, so that a save fails part way through
 // even for root; the signal that would end the process becomes an EFBIG error instead.

@@ -89,6 +89,33 @@ Bytes InflatesPastTheBound() {
   return WithMember("xl/workbook.xml", bomb);
 }
 
+// A package whose sheet part is exactly `bytes` long (spaces pad its <sheetData>), packed as
+// `layout` says.
+Bytes SheetOfSize(std::size_t bytes, testing::MemberLayout layout, bool stored = false) {
+  std::string xml = SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+  const std::size_t at = xml.find("</sheetData>");
+  if (xml.size() > bytes) throw std::runtime_error("the sheet is longer than asked for");
+  xml.insert(at, bytes - xml.size(), ' ');
+  auto entries = StandardPackage(xml);
+  entries[4].stored = stored;
+  layout.name = kSheet;
+  return testing::Relaid(BuildZip(entries), {layout});
+}
+
+// A sheet of a megabyte of distinct rows that declares 4 KiB and whose packed data is cut off
+// halfway: read to its end it would be truncated, so only stopping at the declared size gives
+// that error.
+Bytes CutOffBombDeclaringFourKiB() {
+  std::string rows;
+  for (std::uint32_t row = 1; rows.size() < 1024 * 1024; ++row) {
+    const std::string r = std::to_string(row);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(row * 2654435761u) + "</v></c></row>";
+  }
+  const Bytes whole = Package(rows);
+  const std::size_t packed = whole.size();
+  return testing::Relaid(whole, {{.name = kSheet, .declared_size = 4096, .kept_compressed_bytes = packed / 2}});
+}
+
 const std::string kDoctype = R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY big "aaaaaaaaaa">]>)";
 
 struct BadCase {
@@ -155,7 +182,40 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_bad_input, ::testing::Values(
     BadCase{"malformed workbook.xml", [] { return WithMember("xl/workbook.xml", "<workbook><sheets></workbook>"); },
             "xl/workbook.xml", "malformed XML: mismatched tag at line 1"},
     BadCase{"CRC mismatch in a deflated member", WrongDeflatedCrc, kSheet, "the part is damaged (its checksum does not match)"},
-    BadCase{"CRC mismatch in a stored member", FlippedStoredByte, kSheet, "the part is damaged (its checksum does not match)"}), testing::NamedByWhat{});
+    BadCase{"CRC mismatch in a stored member", FlippedStoredByte, kSheet, "the part is damaged (its checksum does not match)"},
+    BadCase{"only a chart sheet",
+            [] {
+              auto entries = StandardPackage(SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+              testing::SetMember(entries, "xl/_rels/workbook.xml.rels",
+                                 R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                                 R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" )"
+                                 R"(Target="worksheets/sheet1.xml"/></Relationships>)");
+              return BuildZip(entries);
+            },
+            "xl/workbook.xml", "the workbook lists no worksheet, only chart, dialog or macro sheets"},
+    BadCase{"deflated member longer than its headers declare", [] { return SheetOfSize(8192, {.declared_size = 4096}); },
+            kSheet, "the part unpacks to more than the 4096 bytes its zip headers declare"},
+    BadCase{"deflated member shorter than its headers declare", [] { return SheetOfSize(8192, {.declared_size = 8193}); },
+            kSheet, "the part unpacks to 8192 bytes, fewer than the 8193 bytes its zip headers declare"},
+    BadCase{"stored member longer than its headers declare", [] { return SheetOfSize(8192, {.declared_size = 4096}, true); },
+            kSheet, "the part unpacks to more than the 4096 bytes its zip headers declare"},
+    BadCase{"stored member shorter than its headers declare, which libzip refuses itself",
+            [] { return SheetOfSize(8192, {.declared_size = 1 << 20}, true); }, kSheet, "the zip package is damaged"},
+    BadCase{"zip64 member with a data descriptor longer than declared",
+            [] { return SheetOfSize(8192, {.zip64 = true, .data_descriptor = true, .declared_size = 4096}); }, kSheet,
+            "the part unpacks to more than the 4096 bytes its zip headers declare"},
+    BadCase{"zip64 member shorter than declared", [] { return SheetOfSize(8192, {.zip64 = true, .declared_size = 1 << 20}); },
+            kSheet, "the part unpacks to 8192 bytes, fewer than the 1 MiB its zip headers declare"},
+    BadCase{"data-descriptor member shorter than declared",
+            [] { return SheetOfSize(8192, {.data_descriptor = true, .declared_size = 10000}); }, kSheet,
+            "the part unpacks to 8192 bytes, fewer than the 10000 bytes its zip headers declare"},
+    BadCase{"member declaring more than a sheet may hold", [] { return SheetOfSize(8192, {.zip64 = true, .declared_size = 8ULL << 30}); },
+            kSheet, "the part unpacks to 8192 bytes, fewer than the 8 GiB its zip headers declare"},
+    BadCase{"empty member declaring bytes",
+            [] { return testing::Relaid(WithMember(kSheet, ""), {{.name = kSheet, .declared_size = 100}}); }, kSheet,
+            "the part unpacks to 0 bytes, fewer than the 100 bytes its zip headers declare"},
+    BadCase{"bomb declaring 4 KiB stops there, not at its cut-off end", CutOffBombDeclaringFourKiB, kSheet,
+            "the part unpacks to more than the 4096 bytes its zip headers declare"}), testing::NamedByWhat{});
 
 TEST(xlsx_errors, NamesAMissingFileAndAFolder) {
   testing::TempDir dir;

@@ -394,11 +394,100 @@ std::vector<testing::ZipEntry> WithoutPackageRels() {
   return entries;
 }
 
+const std::string kTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+
+// One <sheet> of workbook.xml, with the type and target of its relationship; a member under xl/
+// of that name holds `text` as the only cell of a worksheet.
+struct ListedSheet {
+  std::string name;
+  std::string type;
+  std::string target;
+  std::string text;
+};
+
+std::vector<testing::ZipEntry> Listing(const std::vector<ListedSheet>& sheets) {
+  auto entries = StandardPackage(OneCellSheet("unused"));
+  testing::RemoveMember(entries, "xl/worksheets/sheet1.xml");
+  std::string workbook = R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+  std::string rels = kRelsHead;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const std::string id = "rId" + std::to_string(i + 1);
+    workbook += R"(<sheet name=")" + sheets[i].name + R"(" sheetId=")" + std::to_string(i + 1) + R"(" r:id=")" + id + R"("/>)";
+    rels += R"(<Relationship Id=")" + id + R"(" Type=")" + sheets[i].type + R"(" Target=")" + sheets[i].target + R"("/>)";
+    entries.push_back({"xl/" + sheets[i].target, OneCellSheet(sheets[i].text)});
+  }
+  testing::SetMember(entries, "xl/workbook.xml", workbook + "</sheets></workbook>");
+  testing::SetMember(entries, "xl/_rels/workbook.xml.rels", rels + "</Relationships>");
+  return entries;
+}
+
+// Chart, dialog and macro sheets hold worksheet XML here, so reading one instead of the
+// worksheet would show.
+std::vector<testing::ZipEntry> ChartSheetFirst() {
+  return Listing({{"Chart1", kTransitional + "chartsheet", "chartsheets/sheet1.xml", "the chart"},
+                  {"Data", kTransitional + "worksheet", "worksheets/sheet1.xml", "the data"}});
+}
+
+std::vector<testing::ZipEntry> EveryOtherKindAmongWorksheets() {
+  return Listing({{"Dialog", kTransitional + "dialogsheet", "dialogsheets/d.xml", "a dialog"},
+                  {"Macro", kTransitional + "xlMacrosheet", "macrosheets/m.xml", "a macro sheet"},
+                  {"Intl", kTransitional + "xlIntlMacrosheet", "macrosheets/i.xml", "an international macro sheet"},
+                  {"First", kTransitional + "worksheet", "worksheets/a.xml", "first worksheet"},
+                  {"Chart", kTransitional + "chartsheet", "chartsheets/c.xml", "a chart"},
+                  {"Second", kTransitional + "worksheet", "worksheets/b.xml", "second worksheet"}});
+}
+
+std::vector<testing::ZipEntry> StrictNamespaces() {
+  return Listing({{"Chart", kStrict + "chartsheet", "chartsheets/c.xml", "a chart"},
+                  {"Dialog", kStrict + "dialogsheet", "dialogsheets/d.xml", "a dialog"},
+                  {"Macro", kStrict + "xlMacrosheet", "macrosheets/m.xml", "a macro sheet"},
+                  {"Intl", kStrict + "xlIntlMacrosheet", "macrosheets/i.xml", "an international macro sheet"},
+                  {"Strict", kStrict + "worksheet", "worksheets/s.xml", "strict worksheet"}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, xlsx_package, ::testing::Values(
+    PackageCase{"a chartsheet listed first is not sheet 0", ChartSheetFirst, {"Data"}, 0, {{"the data"}}},
+    PackageCase{"dialog, macro and chart sheets are left out of the index", EveryOtherKindAmongWorksheets,
+                {"First", "Second"}, 1, {{"second worksheet"}}},
+    PackageCase{"the strict namespace's chart, dialog and macro sheets too", StrictNamespaces, {"Strict"}, 0,
+                {{"strict worksheet"}}},
     PackageCase{"first sheet is not sheet1.xml nor rId1, target absolute", Reordered, {"Data", "Other"}, 0, {{"first listed"}}},
     PackageCase{"second sheet read by index", Reordered, {"Data", "Other"}, 1, {{"second listed"}}},
     PackageCase{"workbook elsewhere, stored members, relative target with ..", ElsewhereAndStored, {"Only"}, 0, {{"stored"}}},
     PackageCase{"no _rels/.rels", WithoutPackageRels, {"Sheet1"}, 0, {{"found by the usual name"}}}), testing::NamedByWhat{});
+
+// The same package with every member's headers laid out one way; the rows must not change.
+struct LayoutCase {
+  const char* what;
+  testing::MemberLayout layout;  // its name is filled in for each member
+  bool stored;
+};
+
+class xlsx_zip_layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(xlsx_zip_layout, ReadsMembersWhateverWaysTheirSizesAreWritten) {
+  const LayoutCase& c = GetParam();
+  auto entries = StandardPackage(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>2019</v></c></row>)"),
+                                 SharedStringsXml({"<t>Ministry</t>"}));
+  std::vector<testing::MemberLayout> layouts;
+  for (testing::ZipEntry& entry : entries) {
+    entry.stored = c.stored;
+    testing::MemberLayout layout = c.layout;
+    layout.name = entry.name;
+    layouts.push_back(layout);
+  }
+  auto workbook = OpenXlsxWorkbook(testing::Relaid(BuildZip(entries), layouts), "layout.xlsx");
+  EXPECT_EQ(ReadRows(*workbook, 0, 7, 2), (Rows{{"Ministry", 2019}})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, xlsx_zip_layout, ::testing::Values(
+    LayoutCase{"plain headers", {}, false},
+    LayoutCase{"zip64 sizes", {.zip64 = true}, false},
+    LayoutCase{"data descriptors", {.data_descriptor = true}, false},
+    LayoutCase{"zip64 data descriptors", {.zip64 = true, .data_descriptor = true}, false},
+    LayoutCase{"stored with data descriptors", {.data_descriptor = true}, true}), testing::NamedByWhat{});
 
 struct XlsxWriterFree {
   void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }

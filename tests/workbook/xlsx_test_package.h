@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,19 @@ struct ZipEntry {
 
 // The zip's bytes, made with libzip.
 std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries);
+
+// How a member's headers are laid out when a zip is written again by hand.
+struct MemberLayout {
+  std::string name{};
+  bool zip64 = false;            // the sizes in zip64 extra fields, their 32-bit fields all ones
+  bool data_descriptor = false;  // the local header without CRC and sizes; a descriptor after the data holds them
+  std::optional<std::uint64_t> declared_size{};       // the unpacked size every header claims, when not the true one
+  std::optional<std::size_t> kept_compressed_bytes{};  // the member's packed data cut to this many bytes
+};
+
+// The same members (names, packing, data and CRCs) written again with the layouts given; members
+// without one are written plainly.
+std::vector<std::uint8_t> Relaid(const std::vector<std::uint8_t>& zip, const std::vector<MemberLayout>& layouts);
 
 // The XML of a worksheet whose <sheetData> holds `rows` (already XML).
 std::string SheetXml(std::string_view rows);

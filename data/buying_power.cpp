@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "data/buying_power.h"
+
+#include <algorithm>
+
+namespace parvane {
+
+std::optional<BuyingPower> BuyingPowerOver(const SalaryHistory& history, const CpiTable& cpi_table) {
+  const auto not_a_number = [](const auto& entry) { return !entry.second.row[kSalaryPaid].is_number(); };
+  if (std::any_of(history.begin(), history.end(), not_a_number)) return std::nullopt;
+  const auto first = std::find_if(history.begin(), history.end(),
+                                  [](const auto& entry) { return entry.second.row[kSalaryPaid].number() > 0; });
+  if (first == history.end()) return std::nullopt;
+  const auto& last = *history.rbegin();
+
+  BuyingPower power;
+  power.first_year = first->first;
+  power.last_year = last.first;
+  if (power.last_year == power.first_year) return power;
+
+  const double first_salary = first->second.row[kSalaryPaid].number();
+  power.salary_change = last.second.row[kSalaryPaid].number() / first_salary - 1;
+
+  // Walking the table rather than every year keeps a history with far-apart years cheap.
+  double prices = 1;
+  long wanted = power.first_year + 1;
+  for (auto cpi = cpi_table.lower_bound(wanted); cpi != cpi_table.end() && cpi->first == wanted && wanted <= power.last_year;
+       ++cpi, ++wanted) {
+    prices *= 1 + cpi->second / 100;
+  }
+  if (wanted <= power.last_year) {
+    power.year_without_cpi = wanted;
+    return power;
+  }
+  power.price_change = prices - 1;
+  power.buying_power_change = (1 + *power.salary_change) / prices - 1;
+  return power;
+}
+
+}  // namespace parvane

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+
+#include "data/salary_history.h"
+
+namespace parvane {
+
+// Whether a person's pay kept up with prices, from the first year they were paid to the last
+// year of their history. Changes are fractions: 0.482 is a rise of 48.2 %.
+struct BuyingPower {
+  long first_year = 0;  // the first year whose salary_paid is above 0
+  long last_year = 0;   // the last year of the history; equal to first_year when there is nothing to compare
+
+  // The rest is set only when last_year > first_year.
+  std::optional<double> salary_change;  // last salary / first salary - 1
+  // The product of (1 + CPI / 100) over every year after first_year up to last_year, minus 1;
+  // unknown when one of those years has no CPI.
+  std::optional<double> price_change;
+  std::optional<long> year_without_cpi;  // the earliest of those years that has no CPI
+  // (1 + salary_change) / (1 + price_change) - 1; unknown with the price change.
+  std::optional<double> buying_power_change;
+};
+
+// The buying power over `history`, with the price change compounded from `cpi_table` for every
+// year of the span, including years the history skips (a history of 2016 and 2019 compounds
+// 2017, 2018 and 2019). Each year's own CPI in the history is not consulted: the table holds the
+// same value, the last CPI row for that year.
+//
+// Edges:
+// - No year with salary_paid above 0 (an empty history too): no verdict (nullopt).
+// - A salary_paid that is not a number anywhere in the history: no verdict. ComputeSalaryChanges
+//   refuses such a history before any chart is drawn, so a selection never meets this.
+// - Years before the first year paid above 0 are left out; a salary of 0 or less after it counts
+//   (a last salary of 0 is a salary change of -1, so a buying power change of -1).
+// - The first year paid above 0 is the last year: first_year == last_year, nothing else set.
+// - The first year of the span needs no CPI: its prices are the baseline.
+// - A CPI of -100 or less in the span makes 1 + price_change 0 or negative: the buying power
+//   change is then the formula's value, infinite or of the wrong sign, not a meaningful figure.
+std::optional<BuyingPower> BuyingPowerOver(const SalaryHistory& history, const CpiTable& cpi_table);
+
+}  // namespace parvane

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "report/verdict_text.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/case_name.h"
+
+namespace parvane {
+namespace {
+
+BuyingPower Span(long first_year, long last_year) {
+  BuyingPower power;
+  power.first_year = first_year;
+  power.last_year = last_year;
+  return power;
+}
+
+BuyingPower Compared(double salary_change, double price_change) {
+  BuyingPower power = Span(2010, 2024);
+  power.salary_change = salary_change;
+  power.price_change = price_change;
+  power.buying_power_change = (1 + salary_change) / (1 + price_change) - 1;
+  return power;
+}
+
+BuyingPower WithoutCpi(long year) {
+  BuyingPower power = Span(2010, 2024);
+  power.salary_change = 0.2;
+  power.year_without_cpi = year;
+  return power;
+}
+
+BuyingPower WithBuyingPower(double change) {
+  BuyingPower power = Compared(0.1, 0.1);
+  power.buying_power_change = change;
+  return power;
+}
+
+struct SentenceCase {
+  const char* behaviour;
+  std::optional<BuyingPower> power;
+  std::optional<VerdictLine> line;
+};
+
+const SentenceCase kSentenceCases[] = {
+    {"more buying power", Compared(0.482, 0.351),
+     VerdictLine{"From 2010 to 2024: salary +48.2 %, prices +35.1 %: 9.7 % more buying power than in 2010", VerdictTone::Grew}},
+    {"less buying power", Compared(0.12, 0.351),
+     VerdictLine{"From 2010 to 2024: salary +12.0 %, prices +35.1 %: 17.1 % less buying power than in 2010", VerdictTone::Fell}},
+    {"the same buying power", Compared(0.351, 0.351),
+     VerdictLine{"From 2010 to 2024: salary +35.1 %, prices +35.1 %: the same buying power as in 2010", VerdictTone::Neutral}},
+    {"a small gain rounds to the same", WithBuyingPower(0.00049),
+     VerdictLine{"From 2010 to 2024: salary +10.0 %, prices +10.0 %: the same buying power as in 2010", VerdictTone::Neutral}},
+    {"a small loss rounds to the same", WithBuyingPower(-0.00049),
+     VerdictLine{"From 2010 to 2024: salary +10.0 %, prices +10.0 %: the same buying power as in 2010", VerdictTone::Neutral}},
+    {"a gain just large enough shows", WithBuyingPower(0.00051),
+     VerdictLine{"From 2010 to 2024: salary +10.0 %, prices +10.0 %: 0.1 % more buying power than in 2010", VerdictTone::Grew}},
+    {"falling pay and prices carry the hyphen-minus", Compared(-0.05, -0.01),
+     VerdictLine{"From 2010 to 2024: salary -5.0 %, prices -1.0 %: 4.0 % less buying power than in 2010", VerdictTone::Fell}},
+    {"a change rounding to zero shows as plus zero", Compared(-0.0004, 0.0),
+     VerdictLine{"From 2010 to 2024: salary +0.0 %, prices +0.0 %: the same buying power as in 2010", VerdictTone::Neutral}},
+    {"a last salary of 0", Compared(-1.0, 0.351),
+     VerdictLine{"From 2010 to 2024: salary -100.0 %, prices +35.1 %: 100.0 % less buying power than in 2010", VerdictTone::Fell}},
+    {"a year without CPI", WithoutCpi(2017),
+     VerdictLine{"From 2010 to 2024: no CPI for 2017 in Inflation_CPI.xls, so the price change is unknown", VerdictTone::Neutral}},
+    {"one year", Span(2015, 2015), VerdictLine{"Only 2015: nothing to compare", VerdictTone::Neutral}},
+    {"no verdict", std::nullopt, std::nullopt},
+};
+
+class VerdictTextTest : public ::testing::TestWithParam<SentenceCase> {};
+
+TEST_P(VerdictTextTest, SaysWhetherThePayKeptUpWithPrices) {
+  const SentenceCase& tested = GetParam();
+  const std::optional<VerdictLine> line = VerdictLineFor(tested.power, "Inflation_CPI.xls");
+  ASSERT_EQ(line.has_value(), tested.line.has_value()) << tested.behaviour;
+  if (!line) return;
+  EXPECT_EQ(line->text, tested.line->text) << tested.behaviour;
+  EXPECT_EQ(line->tone, tested.line->tone) << tested.behaviour << ": the line's colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, VerdictTextTest, ::testing::ValuesIn(kSentenceCases), testing::NamedByBehaviour());
+
+TEST(VerdictText, NamesTheCpiWorkbookAsGiven) {
+  const std::optional<VerdictLine> line = VerdictLineFor(WithoutCpi(2011), "data/My CPI.xls");
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->text, "From 2010 to 2024: no CPI for 2011 in data/My CPI.xls, so the price change is unknown");
+}
+
+}  // namespace
+}  // namespace parvane
