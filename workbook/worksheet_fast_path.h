@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "workbook/xml_bytes.h"
 #include "workbook/xml_scanner.h"
 
 namespace parvane::detail {
@@ -32,8 +33,6 @@ inline constexpr std::size_t kFastAttributes = 16;
 // may complete it); or a shape it leaves to the tokenizer, which also names any error.
 enum class Fast { Done, NeedMore, Unknown };
 
-[[gnu::always_inline]] inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-
 // The byte searches below look 16 bytes at a time where SSE2 is there (every x86-64): runs
 // here are short and of varying length, and a byte loop pays a mispredicted branch at each end.
 #if defined(__SSE2__)
@@ -45,7 +44,7 @@ inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_e
 #endif
 
 [[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
-  if (p < stop && !IsSpace(*p)) return p;
+  if (p < stop && !IsXmlSpace(*p)) return p;
 #if defined(__SSE2__)
   constexpr unsigned kAll = 0xFFFF;
   while (stop - p >= kVectorBytes) {
@@ -56,7 +55,7 @@ inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_e
     p += kVectorBytes;
   }
 #endif
-  while (p < stop && IsSpace(*p)) ++p;
+  while (p < stop && IsXmlSpace(*p)) ++p;
   return p;
 }
 
@@ -72,16 +71,6 @@ inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_e
 #endif
   while (p < stop && *p != a && *p != b && *p != c) ++p;
   return p;
-}
-[[gnu::always_inline]] inline bool IsNameStart(char c) { return kXmlNameStart[static_cast<unsigned char>(c)]; }
-[[gnu::always_inline]] inline bool IsNameChar(char c) { return kXmlNameChar[static_cast<unsigned char>(c)]; }
-// Attribute names are a letter or two; a byte loop beats a call to memcmp for them.
-inline bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
 }
 
 // The attributes of a start tag read the fast way: only the two the reader looks at. Set by
@@ -122,10 +111,10 @@ struct FastTag {
       tag.empty = true;
       return Fast::Done;
     }
-    if (p == before || count == kFastAttributes || !IsNameStart(*p)) return Fast::Unknown;
+    if (p == before || count == kFastAttributes || !IsXmlNameStart(*p)) return Fast::Unknown;
     const char* name = p;
     ++p;
-    while (p < stop && IsNameChar(*p)) ++p;
+    while (p < stop && IsXmlNameChar(*p)) ++p;
     const std::size_t name_size = static_cast<std::size_t>(p - name);
     p = SkipSpace(p, stop);
     if (p >= stop) return Fast::NeedMore;
@@ -141,7 +130,7 @@ struct FastTag {
     const std::string_view text(value, static_cast<std::size_t>(p - value));
     ++p;
     for (std::size_t i = 0; i < count; ++i) {
-      if (SameName(std::string_view(seen[i], seen_size[i]), std::string_view(name, name_size))) return Fast::Unknown;
+      if (SameXmlName(std::string_view(seen[i], seen_size[i]), std::string_view(name, name_size))) return Fast::Unknown;
     }
     seen[count] = name;
     seen_size[count] = name_size;
@@ -163,7 +152,7 @@ struct FastTag {
     if (view[i + 1] != name[i]) return false;
   }
   const char after = view[name.size() + 1];
-  return IsSpace(after) || after == '>' || after == '/';
+  return IsXmlSpace(after) || after == '>' || after == '/';
 }
 
 // A row's start tag: <row r="7" spans="1:7" ...> or <row .../>.

@@ -25,7 +25,6 @@ using detail::CellType;
 using detail::Fast;
 using detail::FastCell;
 using detail::FastTag;
-using detail::IsSpace;
 using detail::kFastLookahead;
 using detail::ReadAhead;
 using detail::ReadFastCell;
@@ -106,7 +105,7 @@ class WorksheetReader {
     for (;;) {
       const std::string_view view = scanner_.buffered();
       std::size_t n = 0;
-      while (n < view.size() && IsSpace(view[n])) ++n;
+      while (n < view.size() && IsXmlSpace(view[n])) ++n;
       scanner_.consume(n);
       if (n < view.size() || !scanner_.ensure(1)) return;
     }

@@ -11,6 +11,7 @@ target_sources(parvane_workbook PRIVATE
   worksheet_scan.h worksheet_scan.cpp
   xlsx_package_parts.h xlsx_package_parts.cpp
   xlsx_reader.h xlsx_reader.cpp
+  xml_bytes.h
   xml_scanner.h xml_scanner.cpp
   zip_package.h zip_package.cpp
 )

@@ -8,6 +8,7 @@
 
 #include "workbook/file_error.h"
 #include "workbook/utf8.h"
+#include "workbook/xml_bytes.h"
 
 namespace parvane {
 namespace {
@@ -19,18 +20,7 @@ constexpr std::size_t kMaxEntityBytes = 12;
 // Largest code point XML allows.
 constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
 
-bool IsNameStart(char c) { return kXmlNameStart[static_cast<unsigned char>(c)]; }
-bool IsNameChar(char c) { return kXmlNameChar[static_cast<unsigned char>(c)]; }
-// Names are short; a byte loop beats a call to memcmp for them.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-bool AllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
+bool AllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsXmlSpace); }
 
 bool IsXmlChar(std::uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -106,7 +96,7 @@ static std::string_view LocalPart(std::string_view name, std::size_t colon) {
 
 const XmlAttribute* XmlScanner::attribute(std::string_view name) const {
   for (const XmlAttribute& a : attributes_) {
-    if (SameName(a.name, name)) return &a;
+    if (SameXmlName(a.name, name)) return &a;
   }
   return nullptr;
 }
@@ -269,15 +259,15 @@ XmlScanner::Markup XmlScanner::scan_markup(Token& token) {
 XmlScanner::Markup XmlScanner::scan_end_tag(std::size_t at) {
   const char* b = buffer_.get();
   std::size_t q = at + 2;
-  while (q < end_ && IsNameChar(b[q])) ++q;
+  while (q < end_ && IsXmlNameChar(b[q])) ++q;
   const std::string_view name(b + at + 2, q - at - 2);
-  while (q < end_ && IsSpace(b[q])) ++q;
+  while (q < end_ && IsXmlSpace(b[q])) ++q;
   if (q >= end_) return Markup::NeedMore;
   if (b[q] != '>' || name.empty()) malformed("bad end tag </" + std::string(name) + ">");
   if (open_ends_.empty()) malformed("end tag </" + std::string(name) + "> without a start tag");
   const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
   const std::string_view open = std::string_view(open_names_).substr(begin);
-  if (!SameName(open, name)) {
+  if (!SameXmlName(open, name)) {
     malformed("end tag </" + std::string(name) + "> does not match <" + std::string(open) + ">");
   }
   open_names_.resize(begin);
@@ -290,11 +280,11 @@ XmlScanner::Markup XmlScanner::scan_end_tag(std::size_t at) {
 
 XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   const char* b = buffer_.get();
-  if (!IsNameStart(b[at + 1])) malformed("bad character after '<'");
+  if (!IsXmlNameStart(b[at + 1])) malformed("bad character after '<'");
   if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
   std::size_t q = at + 1;
   std::size_t colon = std::string_view::npos;
-  while (q < end_ && IsNameChar(b[q])) {
+  while (q < end_ && IsXmlNameChar(b[q])) {
     if (b[q] == ':' && colon == std::string_view::npos) colon = q - at - 1;
     ++q;
   }
@@ -303,7 +293,7 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   bool empty = false;
   for (;;) {
     const std::size_t before = q;
-    while (q < end_ && IsSpace(b[q])) ++q;
+    while (q < end_ && IsXmlSpace(b[q])) ++q;
     if (q >= end_) return Markup::NeedMore;
     if (b[q] == '>') {
       ++q;
@@ -316,15 +306,15 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
       empty = true;
       break;
     }
-    if (q == before || !IsNameStart(b[q])) malformed("bad attribute in <" + std::string(name) + ">");
+    if (q == before || !IsXmlNameStart(b[q])) malformed("bad attribute in <" + std::string(name) + ">");
     const std::size_t name_begin = q;
-    while (q < end_ && IsNameChar(b[q])) ++q;
+    while (q < end_ && IsXmlNameChar(b[q])) ++q;
     const std::string_view attribute_name(b + name_begin, q - name_begin);
-    while (q < end_ && IsSpace(b[q])) ++q;
+    while (q < end_ && IsXmlSpace(b[q])) ++q;
     if (q >= end_) return Markup::NeedMore;
     if (b[q] != '=') malformed("attribute " + std::string(attribute_name) + " has no value");
     ++q;
-    while (q < end_ && IsSpace(b[q])) ++q;
+    while (q < end_ && IsXmlSpace(b[q])) ++q;
     if (q >= end_) return Markup::NeedMore;
     const char quote = b[q];
     if (quote != '"' && quote != '\'') malformed("attribute " + std::string(attribute_name) + " is not quoted");
@@ -339,7 +329,7 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
     const std::string_view raw(b + q + 1, close_at - q - 1);
     q = close_at + 1;
     for (const XmlAttribute& seen : attributes_) {
-      if (SameName(seen.name, attribute_name)) {
+      if (SameXmlName(seen.name, attribute_name)) {
         malformed("duplicate attribute " + std::string(attribute_name));
       }
     }
@@ -407,7 +397,7 @@ bool XmlScanner::quick_element_text(std::string_view& text) {
   const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
   const std::string_view open = std::string_view(open_names_).substr(begin);
   const std::size_t tag_end = p + 2 + open.size();
-  if (tag_end >= end_ || b[p + 1] != '/' || !SameName(std::string_view(b + p + 2, open.size()), open) ||
+  if (tag_end >= end_ || b[p + 1] != '/' || !SameXmlName(std::string_view(b + p + 2, open.size()), open) ||
       b[tag_end] != '>') {
     return false;
   }

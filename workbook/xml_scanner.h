@@ -25,20 +25,6 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
 // The root elements real writers save carry a few dozen namespace declarations at most.
 inline constexpr std::size_t kMaxXmlAttributes = 256;
 
-constexpr std::array<bool, 256> MakeXmlNameTable(bool start) {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-    const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-    table[static_cast<std::size_t>(c)] = letter || (!start && other);
-  }
-  return table;
-}
-// The bytes a name may start with, and go on with, as this tokenizer reads names (any byte of a
-// multi-byte UTF-8 character counts as a letter).
-inline constexpr std::array<bool, 256> kXmlNameStart = MakeXmlNameTable(true);
-inline constexpr std::array<bool, 256> kXmlNameChar = MakeXmlNameTable(false);
-
 struct XmlAttribute {
   std::string_view name;   // as written, with any prefix
   std::string_view value;  // entities and character references decoded
