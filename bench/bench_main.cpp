@@ -324,6 +324,11 @@ int RunAll(const char* self) {
               "select/lookup %.2f (target <= 1.1)",
               results["w_lookup"].measure.seconds / inflate, results["w_look0"].measure.seconds / inflate,
               results["w_select"].measure.seconds / results["w_lookup"].measure.seconds);
+    // The reader's own scan moves with the machine's load far more than inflating alone does; this
+    // shows what the search adds to it.
+    PrintLine("   at the window over the scan: lookup/scan %.2f, lookup0/scan %.2f",
+              results["w_lookup"].measure.seconds / results["scan"].measure.seconds,
+              results["w_look0"].measure.seconds / results["scan"].measure.seconds);
     PrintLine("   at the window: search RSS growth %.1f MB (two words), %.1f MB (empty), budget %.1f MB",
               growth("w_lookup"), growth("w_look0"), budget_mb);
   }
