@@ -75,6 +75,7 @@ std::vector<ListEntry> FindPeople(const std::filesystem::path& salaries_file, co
     if (!matcher.Matches(surname, given_name)) return;
     people.Store(given_name, surname, row.cell(kPosition));
   });
+  // Before the workbook closes: the last batch of rows still points into its shared strings.
   return people.TakeEntries();
 }
 

@@ -28,8 +28,9 @@ class PeopleTable {
     std::uint64_t key = 0;
     std::uint32_t entry = 0;  // entry index + 1; 0 marks a free place
   };
-  // A keyed row waiting for its batch. Texts of shared strings stay valid for the whole scan,
-  // and are read only for a pair not met before or a position that changed.
+  // A keyed row waiting for its batch. Texts of shared strings stay valid while the workbook is
+  // open (so TakeEntries must come before it closes), and are read only for a pair not met
+  // before or a position that changed.
   struct PendingRow {
     std::uint64_t key;
     std::uint32_t position;

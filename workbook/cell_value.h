@@ -45,7 +45,8 @@ struct CellView {
   // Where the text stands in the workbook's table of shared strings, for a cell that refers to
   // it. Within one scan, two cells of the same index hold the same text, so a caller can compare
   // the index instead of the text (the reverse does not hold: a table may repeat a text). Such a
-  // text lies in the table itself, which the workbook holds: it stays valid until the scan returns.
+  // text lies in the table itself, which the workbook holds: unlike other texts it stays valid
+  // after the row handler returns, for as long as the workbook is open.
   std::uint32_t shared_string = kNoSharedString;
 
   CellValue to_value() const { return is_number ? CellValue(number) : CellValue(text); }
