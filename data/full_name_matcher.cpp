@@ -8,8 +8,9 @@
 namespace parvane {
 namespace {
 
-std::int32_t& FitOf(std::vector<std::int32_t>& fits, std::uint32_t index, std::int32_t unknown) {
-  if (index >= fits.size()) fits.resize(std::size_t{index} + 1, unknown);
+template <class Fit>
+Fit& FitOf(std::vector<Fit>& fits, std::uint32_t index) {
+  if (index >= fits.size()) fits.resize(std::size_t{index} + 1, Fit{});
   return fits[index];
 }
 
@@ -19,11 +20,9 @@ bool FullNameMatcher::Matches(const CellView& given_name, const CellView& surnam
   if (given_name.shared_string == kNoSharedString || surname.shared_string == kNoSharedString) {
     return TextMatches(given_name, surname);
   }
-  const std::int32_t given = GivenFit(given_name.shared_string, given_name.text);
-  if (given == kNoFit) return false;
-  const std::int32_t surname_size = SurnameFit(surname.shared_string, surname.text);
   // Both fit and their lengths with the space make the whole name: the space is the same one.
-  return surname_size != kNoFit && std::size_t(given) + 1 + std::size_t(surname_size) == full_name_.size();
+  return given_name.text.size() + 1 + surname.text.size() == full_name_.size() &&
+         GivenFits(given_name.shared_string, given_name.text) && SurnameFits(surname.shared_string, surname.text);
 }
 
 bool FullNameMatcher::TextMatches(const CellView& given_name, const CellView& surname) {
@@ -34,26 +33,24 @@ bool FullNameMatcher::TextMatches(const CellView& given_name, const CellView& su
          wanted[given.size()] == ' ' && wanted.ends_with(surname_text);
 }
 
-std::int32_t FullNameMatcher::GivenFit(std::uint32_t index, std::string_view text) {
-  std::int32_t& fit = FitOf(given_fits_, index, kUnknown);
+bool FullNameMatcher::GivenFits(std::uint32_t index, std::string_view text) {
+  Fit& fit = FitOf(given_fits_, index);
   if (fit == kUnknown) {
     const std::string_view wanted = full_name_;
-    fit = text.size() < wanted.size() && wanted.starts_with(text) && wanted[text.size()] == ' '
-              ? static_cast<std::int32_t>(text.size())
-              : kNoFit;
+    fit = text.size() < wanted.size() && wanted.starts_with(text) && wanted[text.size()] == ' ' ? kFits : kNoFit;
   }
-  return fit;
+  return fit == kFits;
 }
 
-std::int32_t FullNameMatcher::SurnameFit(std::uint32_t index, std::string_view text) {
-  std::int32_t& fit = FitOf(surname_fits_, index, kUnknown);
+bool FullNameMatcher::SurnameFits(std::uint32_t index, std::string_view text) {
+  Fit& fit = FitOf(surname_fits_, index);
   if (fit == kUnknown) {
     const std::string_view wanted = full_name_;
     fit = text.size() < wanted.size() && wanted.ends_with(text) && wanted[wanted.size() - text.size() - 1] == ' '
-              ? static_cast<std::int32_t>(text.size())
+              ? kFits
               : kNoFit;
   }
-  return fit;
+  return fit == kFits;
 }
 
 }  // namespace parvane
