@@ -19,10 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include <QApplication>
+#include <QPointer>
+#include <qcustomplot.h>
+
 #include "app/people_list_model.h"
 #include "bench/sample_workbook.h"
+#include "bench/search_window_driver.h"
 #include "data/name_search.h"
 #include "data/salary_history.h"
+#include "report/figure_window.h"
 #include "report/report_workbook.h"
 #include "workbook/xls_writer.h"
 #include "workbook/file_error.h"
@@ -151,13 +157,47 @@ Measure Selection(const SampleWorkbook& sample) {
   return measure;
 }
 
+// The window cases' program folder, one per workbook so their reports do not meet.
+FileLocations WindowFiles(const SampleWorkbook& sample) {
+  return WindowFolder(sample.path, sample.path.parent_path() / ("window-" + sample.path.stem().string()));
+}
+
+// Return at the window: from the key event to the list filled and painted.
+Measure WindowSearch(const SampleWorkbook& sample, const QString& text) {
+  SearchWindowDriver window(WindowFiles(sample));
+  Measure measure;
+  const auto start = std::chrono::steady_clock::now();
+  measure.matches = static_cast<std::uint64_t>(window.Search(text));
+  measure.seconds = Seconds(start);
+  return measure;
+}
+
+Measure WindowTwoWords(const SampleWorkbook& sample) { return WindowSearch(sample, "ka li"); }
+Measure WindowEveryone(const SampleWorkbook& sample) { return WindowSearch(sample, ""); }
+
+// A selection at the window: from the change of the current entry to the chart window painted.
+Measure WindowSelection(const SampleWorkbook& sample) {
+  SearchWindowDriver window(WindowFiles(sample));
+  if (window.Search(QString::fromStdString(FirstPerson(sample))) == 0) throw std::runtime_error("first person not listed");
+  Measure measure;
+  const auto start = std::chrono::steady_clock::now();
+  QWidget* chart = window.Select(0);
+  measure.seconds = Seconds(start);
+  if (!chart) throw std::runtime_error("the selection opened no chart window");
+  measure.matches = 1;
+  return measure;
+}
+
 // Cases measured on each sample workbook; add new ones here.
-constexpr std::array<BenchCase, 5> kCases = {{
+constexpr std::array<BenchCase, 8> kCases = {{
     {"inflate", "ISA-L streaming inflate of sheet + shared strings, output discarded (the limit)", InflateOnly},
     {"scan", "OpenXlsxWorkbook + scan_sheet(limit 7) with a two-term name test", FullScan},
     {"lookup", "Return with 'ka li': read, match, fill the list (matches = entries)", LookupTwoWords},
     {"lookup0", "Return with an empty entry: every distinct person listed", LookupEveryone},
     {"select", "a selection: history, trace, changes, report written and read back (matches = years)", Selection},
+    {"w_lookup", "at the window: Return with 'ka li', from the key to the list painted", WindowTwoWords},
+    {"w_look0", "at the window: Return with an empty entry, from the key to the list painted", WindowEveryone},
+    {"w_select", "at the window: a selection, from the change to the chart window painted", WindowSelection},
 }};
 
 std::uint64_t ResidentKiB() {
@@ -171,6 +211,8 @@ std::uint64_t ResidentKiB() {
 // In the child: run one case, print its figures on one line.
 int RunCase(std::string_view name, std::size_t workbook_index) {
   const std::vector<SampleWorkbook> samples = SampleWorkbooks();
+  // Every case has Qt up before its baseline, so the window cases' growth is their own work.
+  const auto qt = OffscreenApplication();
   for (const BenchCase& c : kCases) {
     if (name != c.name) continue;
     const std::uint64_t before = ResidentKiB();
@@ -275,7 +317,63 @@ int RunAll(const char* self) {
     PrintLine("   ratio lookup/inflate %.2f (target <= 1.5); lookup0/inflate %.2f (target <= 2); select/lookup %.2f (target <= 1.2)",
               results["lookup"].measure.seconds / inflate, results["lookup0"].measure.seconds / inflate,
               results["select"].measure.seconds / results["lookup"].measure.seconds);
+    const auto growth = [&](const char* c) {
+      return (results[c].rss_peak_kib - std::min(results[c].rss_peak_kib, results[c].rss_before_kib)) / 1024.0;
+    };
+    PrintLine("   at the window: lookup/inflate %.2f (target <= 1.2, aim 1.1); lookup0/inflate %.2f (target <= 1.5); "
+              "select/lookup %.2f (target <= 1.1)",
+              results["w_lookup"].measure.seconds / inflate, results["w_look0"].measure.seconds / inflate,
+              results["w_select"].measure.seconds / results["w_lookup"].measure.seconds);
+    // The reader's own scan moves with the machine's load far more than inflating alone does; this
+    // shows what the search adds to it.
+    PrintLine("   at the window over the scan: lookup/scan %.2f, lookup0/scan %.2f",
+              results["w_lookup"].measure.seconds / results["scan"].measure.seconds,
+              results["w_look0"].measure.seconds / results["scan"].measure.seconds);
+    PrintLine("   at the window: search RSS growth %.1f MB (two words), %.1f MB (empty), budget %.1f MB",
+              growth("w_lookup"), growth("w_look0"), budget_mb);
   }
+  std::cout << '\n' << RunSelf(self, {"--soak"});
+  return 0;
+}
+
+// A long session on the staged sample workbooks: the selections go round the list, each chart
+// window closed as the next opens; the resident size after the 50th and the 200th selection
+// shows whether anything accumulates.
+constexpr int kSoakSelections = 200;
+constexpr int kSoakEarlyMark = 50;
+
+int RunSoak() {
+  const auto qt = OffscreenApplication();
+  const std::filesystem::path staged = PARVANE_BENCH_STAGED_APP_DIR;
+  const std::filesystem::path folder = std::filesystem::path(PARVANE_BENCH_DATA_DIR) / "soak";
+  const FileLocations files = WindowFolder(staged / "Salaries.xlsx", folder);
+  std::filesystem::copy_file(staged / "Inflation_CPI.xls", files.Inflation_CPI_File,
+                             std::filesystem::copy_options::overwrite_existing);
+  SearchWindowDriver window(files);
+  const int listed = window.Search("");
+  if (listed == 0) throw std::runtime_error("the staged sample lists nobody");
+  QWidget* open_chart = nullptr;
+  int plots_left = 0;
+  std::uint64_t early_kib = 0;
+  std::uint64_t late_kib = 0;
+  for (int action = 1; action <= kSoakSelections; ++action) {
+    QWidget* chart = window.Select((action * 7) % listed);
+    if (!chart) throw std::runtime_error("selection " + std::to_string(action) + " opened no chart window");
+    if (open_chart) {
+      const QPointer<QCustomPlot> plot(qobject_cast<FigureWindow*>(open_chart)->plot());
+      SearchWindowDriver::Close(open_chart);
+      if (plot) ++plots_left;
+    }
+    open_chart = chart;
+    if (action == kSoakEarlyMark) early_kib = ResidentKiB();
+    if (action == kSoakSelections) late_kib = ResidentKiB();
+  }
+  PrintLine("soak: %d selections over %d people, chart windows open at the end %d, closed windows whose plot "
+            "outlived them %d",
+            kSoakSelections, listed, static_cast<int>(QApplication::topLevelWidgets().size()) - 1, plots_left);
+  PrintLine("soak: RSS %.1f MiB after selection %d, %.1f MiB after %d: growth %.2f MiB (target <= 10)",
+            early_kib / 1024.0, kSoakEarlyMark, late_kib / 1024.0, kSoakSelections,
+            (static_cast<double>(late_kib) - static_cast<double>(early_kib)) / 1024.0);
   return 0;
 }
 
@@ -287,6 +385,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string_view(argv[1]) == "--case") {
       return parvane::bench::RunCase(argv[2], static_cast<std::size_t>(std::stoul(argv[3])));
     }
+    if (argc == 2 && std::string_view(argv[1]) == "--soak") return parvane::bench::RunSoak();
     if (argc == 2 && std::string_view(argv[1]) == "--generate") return parvane::bench::SampleWorkbooks().empty() ? 1 : 0;
     return parvane::bench::RunAll("/proc/self/exe");
   } catch (const parvane::FileError& e) {

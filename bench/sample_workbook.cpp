@@ -39,6 +39,19 @@ constexpr std::array<std::string_view, 16> kPositions = {
     "Analyst", "Senior Analyst", "Director", "Manager", "Professor", "Nurse", "Constable", "Engineer",
     "Clerk", "Registrar", "Librarian", "Deputy Minister", "Technician", "Counsel", "Curator", "Coordinator"};
 
+// Real name lengths: given names of two to four syllables and surnames of three to five, about
+// one syllable in twelve with an accented capital, kept to full names of 15 to 30 bytes. Given
+// names repeat far more than surnames, as in a real staff list.
+constexpr std::array<std::string_view, 36> kNameSyllables = {
+    "KA",  "LO",  "MI",  "RA",  "TEN", "BRO", "VAL", "DOR", "SEN", "MAR", "LI",  "NO",
+    "PER", "GAN", "TOV", "ZEL", "HU",  "QUI", "STA", "BEL", "ON",  "AR",  "EK",  "WIN",
+    "ANN", "ETH", "IS",  "OR",  "CHA", "RIN", "DEL", "MON", "SU",  "TH",  "ELL", "VI"};
+constexpr std::array<std::string_view, 8> kAccentedSyllables = {"LÉ", "MÜ", "ÇA", "NÖ", "ØR", "ÅS", "ÑA", "ŁU"};
+constexpr std::size_t kGivenNames = 2000;
+constexpr std::size_t kSurnames = 40000;
+constexpr std::size_t kShortestFullName = 15;
+constexpr std::size_t kLongestFullName = 30;
+
 // splitmix64: small, fast and the same everywhere, so the sample is the same on every machine.
 struct Random {
   std::uint64_t state;
@@ -57,6 +70,25 @@ std::string Word(Random& random, std::size_t syllables) {
   return word;
 }
 
+std::string NameWord(Random& random, std::size_t syllables) {
+  std::string word;
+  for (std::size_t i = 0; i < syllables; ++i) {
+    word += random.below(12) == 0 ? kAccentedSyllables[random.below(kAccentedSyllables.size())]
+                                  : kNameSyllables[random.below(kNameSyllables.size())];
+  }
+  return word;
+}
+
+std::vector<std::string> DistinctWords(Random& random, std::size_t count, std::size_t fewest, std::size_t most) {
+  std::unordered_map<std::string, bool> seen;
+  std::vector<std::string> words;
+  while (words.size() < count) {
+    std::string word = NameWord(random, fewest + random.below(most - fewest + 1));
+    if (seen.try_emplace(word, true).second) words.push_back(std::move(word));
+  }
+  return words;
+}
+
 struct Person {
   std::string surname;
   std::string given_name;
@@ -73,8 +105,30 @@ struct SampleRow {
   double benefits;
 };
 
-// Every data row, in the shuffled order both workbooks share.
-void ForEachRow(const std::function<void(const SampleRow&)>& on_row) {
+enum class Names { Syllables, RealLength };
+
+// Distinct people with names drawn from the pools, each full name within the real range.
+void GiveRealNames(std::vector<Person>& people) {
+  Random random{19700101};
+  const std::vector<std::string> given_names = DistinctWords(random, kGivenNames, 2, 4);
+  const std::vector<std::string> surnames = DistinctWords(random, kSurnames, 3, 5);
+  std::unordered_map<std::string, bool> seen;
+  for (Person& p : people) {
+    for (;;) {
+      const std::string& given = given_names[random.below(given_names.size())];
+      const std::string& surname = surnames[random.below(surnames.size())];
+      const std::size_t length = given.size() + 1 + surname.size();
+      if (length < kShortestFullName || length > kLongestFullName) continue;
+      if (!seen.try_emplace(given + " " + surname, true).second) continue;
+      p.given_name = given;
+      p.surname = surname;
+      break;
+    }
+  }
+}
+
+// Every data row, in the shuffled order the workbooks share.
+void ForEachRow(Names names, const std::function<void(const SampleRow&)>& on_row) {
   Random random{20240601};
   std::vector<Person> people(kPeople);
   for (Person& p : people) {
@@ -87,6 +141,7 @@ void ForEachRow(const std::function<void(const SampleRow&)>& on_row) {
     p.salary = 40000 + static_cast<double>(random.below(120000));
     p.first_year = kFirstYear + static_cast<int>(random.below(kLastYear - kFirstYear + 1));
   }
+  if (names == Names::RealLength) GiveRealNames(people);
   std::vector<std::pair<std::uint32_t, std::uint16_t>> rows;
   rows.reserve(kSampleDataRows);
   for (std::size_t i = 0; rows.size() < kSampleDataRows; i = (i + 1) % kPeople) {
@@ -108,7 +163,7 @@ struct WorkbookClose {
   void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
 
-void WriteWithXlsxWriter(const std::filesystem::path& path) {
+void WriteWithXlsxWriter(const std::filesystem::path& path, Names names) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;  // shared strings, as spreadsheet programs save them
   options.use_zip64 = LXW_TRUE;
@@ -119,7 +174,7 @@ void WriteWithXlsxWriter(const std::filesystem::path& path) {
     worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), std::string(kHeader[c]).c_str(), nullptr);
   }
   lxw_row_t row = 1;
-  ForEachRow([&](const SampleRow& r) {
+  ForEachRow(names, [&](const SampleRow& r) {
     worksheet_write_string(sheet, row, 0, r.person->employer.c_str(), nullptr);
     worksheet_write_string(sheet, row, 1, r.person->surname.c_str(), nullptr);
     worksheet_write_string(sheet, row, 2, r.person->given_name.c_str(), nullptr);
@@ -171,7 +226,7 @@ void WritePretty(const std::filesystem::path& path) {
   for (std::size_t c = 0; c < kColumns; ++c) AppendInlineCell(sheet, ColumnLetter(c) + "1", kHeader[c]);
   sheet += "    </row>\n";
   std::size_t row = 2;
-  ForEachRow([&](const SampleRow& r) {
+  ForEachRow(Names::Syllables, [&](const SampleRow& r) {
     const std::string number = std::to_string(row);
     sheet += "    <row r=\"" + number + "\">\n";
     const std::array<const std::string*, 4> texts = {&r.person->employer, &r.person->surname, &r.person->given_name,
@@ -234,6 +289,9 @@ void WritePretty(const std::filesystem::path& path) {
   archive.release();
 }
 
+void WriteSyllableNames(const std::filesystem::path& path) { WriteWithXlsxWriter(path, Names::Syllables); }
+void WriteRealNames(const std::filesystem::path& path) { WriteWithXlsxWriter(path, Names::RealLength); }
+
 // Writes to a temporary name and renames, so an interrupted run leaves no half file in the cache.
 std::filesystem::path Cached(const std::string& name, void (*write)(const std::filesystem::path&)) {
   const std::filesystem::path folder = PARVANE_BENCH_DATA_DIR;
@@ -252,7 +310,9 @@ std::filesystem::path Cached(const std::string& name, void (*write)(const std::f
 std::vector<SampleWorkbook> SampleWorkbooks() {
   const std::string version(kDataVersion);
   return {
-      {"libxlsxwriter, shared strings", Cached("salaries-" + version + ".xlsx", WriteWithXlsxWriter),
+      {"real-length names, libxlsxwriter", Cached("salaries-names-" + version + ".xlsx", WriteRealNames),
+       "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"},
+      {"libxlsxwriter, shared strings", Cached("salaries-" + version + ".xlsx", WriteSyllableNames),
        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"},
       {"pretty-printed, 21 digits", Cached("salaries-pretty-" + version + ".xlsx", WritePretty),
        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"},

@@ -20,8 +20,10 @@ struct SampleWorkbook {
 };
 
 // The sample workbooks, generated on first use and then kept in the build tree (bench-data/):
-// as libxlsxwriter saves it (shared strings), and a pretty-printed copy as other programs save
-// it (indented XML, the header row as inline strings, numbers with 21 significant digits).
+// first the headline, names as long as real ones (full names of 15 to 30 bytes, some accented
+// letters) as libxlsxwriter saves it; then short syllable names as libxlsxwriter saves them
+// (shared strings), and a pretty-printed copy of those as other programs save it (indented XML,
+// the header row as inline strings, numbers with 21 significant digits).
 std::vector<SampleWorkbook> SampleWorkbooks();
 
 }  // namespace parvane::bench

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "data/people_table.h"
 #include "data/salary_row.h"
+#include "data/term_matcher.h"
 #include "workbook/number_text.h"
 #include "workbook/workbook.h"
 
@@ -26,21 +28,22 @@ bool NameMatches(const SearchTerms& terms, std::string_view surname, std::string
 }
 
 void NameDct::Store(std::string_view full_name, std::string_view position) {
+  entries_[EntryOf(full_name)].position.assign(position);
+}
+
+std::size_t NameDct::EntryOf(std::string_view full_name) {
   const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(full_name));
   const std::size_t mask = places_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     Place& place = places_[at];
     if (place.entry == 0) {
-      entries_.push_back(ListEntry{std::string(full_name), std::string(position)});
+      entries_.push_back(ListEntry{std::string(full_name), std::string()});
       place = Place{hash, static_cast<std::uint32_t>(entries_.size())};
       // Kept at most half full, so probes stay short.
       if (entries_.size() * 2 > places_.size()) Grow();
-      return;
+      return entries_.size() - 1;
     }
-    if (place.hash == hash && entries_[place.entry - 1].full_name == full_name) {
-      entries_[place.entry - 1].position.assign(position);
-      return;
-    }
+    if (place.hash == hash && entries_[place.entry - 1].full_name == full_name) return place.entry - 1;
   }
 }
 
@@ -63,17 +66,17 @@ std::string_view CellText(const CellView& cell, std::string& scratch) {
 }
 
 std::vector<ListEntry> FindPeople(const std::filesystem::path& salaries_file, const SearchTerms& terms) {
-  NameDct name_dct;
-  std::string surname_text, given_text, position_text, full_name;
+  PeopleTable people;
+  TermMatcher matcher(terms);
   auto workbook = OpenWorkbook(salaries_file);
   workbook->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
-    const std::string_view surname = CellText(row.cell(kSurname), surname_text);
-    const std::string_view given_name = CellText(row.cell(kGivenName), given_text);
-    if (!NameMatches(terms, surname, given_name)) return;
-    full_name.assign(given_name).append(" ").append(surname);
-    name_dct.Store(full_name, CellText(row.cell(kPosition), position_text));
+    const CellView surname = row.cell(kSurname);
+    const CellView given_name = row.cell(kGivenName);
+    if (!matcher.Matches(surname, given_name)) return;
+    people.Store(given_name, surname, row.cell(kPosition));
   });
-  return name_dct.TakeEntries();
+  // Before the workbook closes: the last batch of rows still points into its shared strings.
+  return people.TakeEntries();
 }
 
 }  // namespace parvane

@@ -41,6 +41,10 @@ struct ListEntry {
 class NameDct {
  public:
   void Store(std::string_view full_name, std::string_view position);
+  // The index of the name's entry, a new entry with an empty position at the end if the name
+  // was not met before.
+  std::size_t EntryOf(std::string_view full_name);
+  ListEntry& entry(std::size_t index) { return entries_[index]; }
   const std::vector<ListEntry>& entries() const { return entries_; }
   std::vector<ListEntry> TakeEntries() { return std::move(entries_); }
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string_view>
 
-#include "data/name_search.h"
+#include "data/full_name_matcher.h"
 #include "data/salary_trace.h"
 #include "workbook/file_error.h"
 #include "workbook/number_text.h"
@@ -80,17 +80,10 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
 
   HistoryResult result;
   SalaryHistory& history = result.history;
-  std::string surname_text, given_text;
+  FullNameMatcher person(full_name);
   std::set<long> repeated_years;
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
-    const std::string_view surname = CellText(row.cell(kSurname), surname_text);
-    const std::string_view given_name = CellText(row.cell(kGivenName), given_text);
-    if (given_name.size() + 1 + surname.size() != full_name.size()) return;
-    const std::string_view wanted = full_name;
-    if (wanted.substr(0, given_name.size()) != given_name || wanted[given_name.size()] != ' ' ||
-        wanted.substr(given_name.size() + 1) != surname) {
-      return;
-    }
+    if (!person.Matches(row.cell(kGivenName), row.cell(kSurname))) return;
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
     const long year = YearOf(record.row[kYear], salaries_file, row.index);
     trace << TraceLine(record.row) << std::endl;

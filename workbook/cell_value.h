@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,12 +33,21 @@ class CellValue {
   std::variant<std::string, double> value_;
 };
 
+// Marks a cell whose text does not come from the workbook's table of shared strings.
+inline constexpr std::uint32_t kNoSharedString = UINT32_MAX;
+
 // A cell handed out while a sheet is scanned. Its text points into the reader's buffers and is
 // valid only until the row handler returns; keep a CellValue to hold on to it.
 struct CellView {
   bool is_number = false;
   double number = 0;
   std::string_view text;
+  // Where the text stands in the workbook's table of shared strings, for a cell that refers to
+  // it. Within one scan, two cells of the same index hold the same text, so a caller can compare
+  // the index instead of the text (the reverse does not hold: a table may repeat a text). Such a
+  // text lies in the table itself, which the workbook holds: unlike other texts it stays valid
+  // after the row handler returns, for as long as the workbook is open.
+  std::uint32_t shared_string = kNoSharedString;
 
   CellValue to_value() const { return is_number ? CellValue(number) : CellValue(text); }
 };

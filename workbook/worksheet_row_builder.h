@@ -158,6 +158,7 @@ class RowBuilder {
           fail_at("cell " + cell_name(row_, column), "bad shared-string index '" + std::string(text) + "'");
         }
         cell.text = strings_.at(index);
+        cell.shared_string = static_cast<std::uint32_t>(index);
         break;
       }
       case CellType::Inline:

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#include "data/people_table.h"
+
+namespace parvane {
+namespace {
+
+// The rows are shuffled, so each keyed row lands on a place of the pair table far from the last
+// one, and that table outgrows the caches. Looking up a batch of rows at once lets their places
+// be fetched from memory together instead of one after another; 32 covers the latency.
+constexpr std::size_t kBatchRows = 32;
+
+// Fibonacci hashing: the multiply spreads both indices over the high bits the table uses.
+std::size_t PairHash(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32); }
+
+}  // namespace
+
+void PeopleTable::Store(const CellView& given_name, const CellView& surname, const CellView& position) {
+  const bool keyed = given_name.shared_string != kNoSharedString && surname.shared_string != kNoSharedString;
+  const std::uint64_t key = std::uint64_t{given_name.shared_string} << 32 | surname.shared_string;
+  if (keyed && position.shared_string != kNoSharedString) {
+    pending_.push_back(PendingRow{key, position.shared_string, given_name.text, surname.text, position.text});
+    if (pending_.size() == kBatchRows) Flush();
+    return;
+  }
+  // Rows are stored in sheet order: the batch goes first.
+  Flush();
+  const std::string_view given = CellText(given_name, given_text_);
+  const std::string_view surname_text = CellText(surname, surname_text_);
+  const std::size_t entry = keyed ? EntryOfPair(key, given, surname_text) : EntryOfText(given, surname_text);
+  SetPosition(entry, position.shared_string, CellText(position, position_text_));
+}
+
+std::vector<ListEntry> PeopleTable::TakeEntries() {
+  Flush();
+  return names_.TakeEntries();
+}
+
+void PeopleTable::Flush() {
+  const std::size_t mask = pairs_.size() - 1;
+  for (const PendingRow& row : pending_) __builtin_prefetch(&pairs_[PairHash(row.key) & mask]);
+  for (const PendingRow& row : pending_) {
+    SetPosition(EntryOfPair(row.key, row.given_name, row.surname), row.position, row.position_text);
+  }
+  pending_.clear();
+}
+
+void PeopleTable::SetPosition(std::size_t entry, std::uint32_t shared_string, std::string_view text) {
+  if (entry == position_strings_.size()) position_strings_.push_back(kNoSharedString);
+  std::uint32_t& held = position_strings_[entry];
+  if (shared_string != kNoSharedString && shared_string == held) return;
+  names_.entry(entry).position.assign(text);
+  held = shared_string;
+}
+
+std::size_t PeopleTable::EntryOfText(std::string_view given_name, std::string_view surname) {
+  full_name_.assign(given_name).append(" ").append(surname);
+  return names_.EntryOf(full_name_);
+}
+
+std::size_t PeopleTable::EntryOfPair(std::uint64_t key, std::string_view given_name, std::string_view surname) {
+  const std::size_t mask = pairs_.size() - 1;
+  for (std::size_t at = PairHash(key) & mask;; at = (at + 1) & mask) {
+    PairPlace& place = pairs_[at];
+    if (place.entry != 0 && place.key == key) return place.entry - 1;
+    if (place.entry != 0) continue;
+    // Two pairs can spell one full name (a text split differently, or repeated in the table),
+    // so a new pair finds its entry by the text.
+    const std::size_t entry = EntryOfText(given_name, surname);
+    place = PairPlace{key, static_cast<std::uint32_t>(entry + 1)};
+    // Kept at most half full, so probes stay short.
+    if (++pair_count_ * 2 > pairs_.size()) GrowPairs();
+    return entry;
+  }
+}
+
+void PeopleTable::GrowPairs() {
+  std::vector<PairPlace> grown(pairs_.size() * 2);
+  const std::size_t mask = grown.size() - 1;
+  for (const PairPlace& place : pairs_) {
+    if (place.entry == 0) continue;
+    std::size_t at = PairHash(place.key) & mask;
+    while (grown[at].entry != 0) at = (at + 1) & mask;
+    grown[at] = place;
+  }
+  pairs_ = std::move(grown);
+}
+
+}  // namespace parvane

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/name_search.h"
+#include "workbook/cell_value.h"
+
+namespace parvane {
+
+// The name table of one search, fed the name and position cells of each matching row: the
+// same list, order and entries as a NameDct fed the texts. An empty search stores every row of
+// a large sheet, so a row of a person already met costs a hash of the two shared-string indices
+// of the given name and surname and an integer compare; the full name's text is built once per
+// pair of indices, and a position's text is copied only when its index changes. Cells without
+// an index (inline strings, numbers) take the text path.
+class PeopleTable {
+ public:
+  void Store(const CellView& given_name, const CellView& surname, const CellView& position);
+  std::vector<ListEntry> TakeEntries();
+
+ private:
+  struct PairPlace {
+    std::uint64_t key = 0;
+    std::uint32_t entry = 0;  // entry index + 1; 0 marks a free place
+  };
+  // A keyed row waiting for its batch. Texts of shared strings stay valid while the workbook is
+  // open (so TakeEntries must come before it closes), and are read only for a pair not met
+  // before or a position that changed.
+  struct PendingRow {
+    std::uint64_t key;
+    std::uint32_t position;
+    std::string_view given_name, surname, position_text;
+  };
+
+  void Flush();
+  std::size_t EntryOfText(std::string_view given_name, std::string_view surname);
+  std::size_t EntryOfPair(std::uint64_t key, std::string_view given_name, std::string_view surname);
+  void SetPosition(std::size_t entry, std::uint32_t shared_string, std::string_view text);
+  void GrowPairs();
+
+  NameDct names_;
+  // Per entry, the shared-string index of the position text it holds (kNoSharedString: a text
+  // stored from a cell without one).
+  std::vector<std::uint32_t> position_strings_;
+  std::vector<PairPlace> pairs_ = std::vector<PairPlace>(1024);
+  std::size_t pair_count_ = 0;
+  std::vector<PendingRow> pending_;
+  std::string given_text_, surname_text_, position_text_, full_name_;
+};
+
+}  // namespace parvane
