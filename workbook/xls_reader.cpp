@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <istream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "workbook/biff_bof.h"
@@ -17,6 +17,7 @@
 #include "workbook/biff_sheet_cells.h"
 #include "workbook/compound_file.h"
 #include "workbook/file_error.h"
+#include "workbook/workbook_file.h"
 
 namespace parvane {
 namespace {
@@ -36,11 +37,7 @@ std::string TooLarge(std::uintmax_t size) {
   return "the file is larger than 64 MiB (" + std::to_string(size) + " bytes): no CPI table or report is that large";
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw ReadError(path, "", "the file does not exist");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ReadError(path, "", "the file cannot be opened");
+std::vector<std::uint8_t> ReadWholeFile(std::istream& file, const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes;
   std::array<char, 1 << 16> block;
   // Read until the end rather than by the file's size, which a device or pipe does not know.
@@ -122,9 +119,14 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(std::span<const std::uint8_t> bytes, c
   return std::make_unique<XlsWorkbook>(path, std::move(stream), std::move(globals));
 }
 
-std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+std::unique_ptr<Workbook> OpenXlsWorkbook(std::istream& file, const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(file, path);
   return OpenXlsWorkbook(bytes, path);
+}
+
+std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path) {
+  std::ifstream file = OpenWorkbookFile(path);
+  return OpenXlsWorkbook(file, path);
 }
 
 }  // namespace parvane

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <span>
 
@@ -14,6 +15,10 @@ namespace parvane {
 // Throws FileError when it cannot be read, including a password-protected workbook and the
 // older versions (BIFF2-4), which it names.
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path);
+
+// The same from `file`, open for reading at its start and read to its end; `path` names it in
+// errors.
+std::unique_ptr<Workbook> OpenXlsWorkbook(std::istream& file, const std::filesystem::path& path);
 
 // The same from the file's bytes; `path` names the file in errors. The workbook keeps what it
 // needs, not `bytes`.

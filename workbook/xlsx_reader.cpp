@@ -159,9 +159,6 @@ class XlsxWorkbook final : public Workbook {
 }  // namespace
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw ReadError(path, "", "the file does not exist");
-  if (std::filesystem::is_directory(path, error)) throw ReadError(path, "", "it is a folder, not a workbook");
   return std::make_unique<XlsxWorkbook>(ZipPackage::Open(path));
 }
 

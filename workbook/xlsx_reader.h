@@ -10,7 +10,8 @@
 
 namespace parvane {
 
-// An Office Open XML workbook (.xlsx). Throws FileError when the package cannot be read.
+// An Office Open XML workbook (.xlsx). Throws FileError when the package cannot be read. Whether
+// `path` exists and is a file is OpenWorkbook's to check, which does so once for every format.
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path);
 
 // The same from the package's bytes; `name` is the file named in errors.
