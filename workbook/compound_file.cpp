@@ -103,7 +103,6 @@ namespace {
 // or 4,096 (version 4), the first at the sector size's offset. A FAT maps each sector to the
 // next of its chain; streams shorter than the cut-off live in 64-byte mini sectors inside the
 // root entry's stream, chained by the mini FAT.
-constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::size_t kHeaderBytes = 512;
 constexpr std::uint16_t kLittleEndianMark = 0xFFFE;
 constexpr std::uint16_t kSmallSectorShift = 9;
@@ -162,7 +161,8 @@ bool SameName(std::span<const std::uint8_t> entry, std::string_view name) {
 class CompoundFileReader {
  public:
   CompoundFileReader(std::span<const std::uint8_t> file, const std::filesystem::path& path) : file_(file), path_(path) {
-    if (file.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), file.begin())) {
+    if (file.size() < kCompoundFileSignature.size() ||
+        !std::equal(kCompoundFileSignature.begin(), kCompoundFileSignature.end(), file.begin())) {
       throw ReadError(path, "", "not a compound file");
     }
     if (file.size() < kHeaderBytes) Corrupt("header", "the header is cut off");

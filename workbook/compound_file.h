@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,9 @@
 namespace parvane {
 
 // The OLE2 compound file around an .xls workbook: one stream of the given name ("Workbook").
+
+// The first eight bytes of every compound file.
+inline constexpr std::array<std::uint8_t, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "workbook/compound_file.h"
 #include "workbook/file_error.h"
 #include "workbook/workbook_file.h"
 #include "workbook/xls_reader.h"
@@ -14,7 +15,6 @@ namespace parvane {
 namespace {
 
 constexpr std::array<unsigned char, 4> kZipSignature = {'P', 'K', 0x03, 0x04};
-constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 // A BIFF stream saved without a compound file around it (Excel 2.x to 4.0) starts with a BOF
 // record: 0x0009, 0x0209, 0x0409 or 0x0809, low byte first. The .xls reader names its version.
