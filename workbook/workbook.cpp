@@ -5,11 +5,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "workbook/compound_file.h"
 #include "workbook/file_error.h"
 #include "workbook/workbook_file.h"
-#include "workbook/xls_reader.h"
-#include "workbook/xlsx_reader.h"
+#include "workbook/xls/compound_file.h"
+#include "workbook/xls/xls_reader.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace parvane {
 namespace {

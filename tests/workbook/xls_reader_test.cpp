@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/xls_reader.h"
+#include "workbook/xls/xls_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
-#include "workbook/biff8_records.h"
-#include "workbook/compound_file.h"
 #include "workbook/file_error.h"
-#include "workbook/xls_writer.h"
+#include "workbook/xls/biff8_records.h"
+#include "workbook/xls/compound_file.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace parvane {
 namespace {

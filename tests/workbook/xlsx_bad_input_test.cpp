@@ -12,7 +12,7 @@
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
 #include "workbook/workbook.h"
-#include "workbook/xlsx_reader.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace parvane {
 namespace {
