@@ -329,6 +329,17 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
   }
 }
 
+// Opened as a file, a folder once failed as one that "cannot be read".
+TEST(xls_reader, AFolderIsRefusedAsOne) {
+  TempDir folder;
+  try {
+    OpenXlsWorkbook(folder.path());
+    ADD_FAILURE() << "a folder was read";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.problem(), "it is a folder, not a workbook") << "the problem is worded wrongly";
+  }
+}
+
 // The written workbook with some of its compound-file bytes changed: `change` gets the bytes, the
 // directory's offset and the FAT's offset.
 using CompoundChange = std::function<void(std::string& bytes, std::size_t directory, std::size_t fat)>;
