@@ -30,11 +30,11 @@
 #include "data/salary_history.h"
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
-#include "workbook/xls_writer.h"
 #include "workbook/file_error.h"
-#include "workbook/inflate_stream.h"
-#include "workbook/xlsx_reader.h"
-#include "workbook/zip_package.h"
+#include "workbook/xls/xls_writer.h"
+#include "workbook/xlsx/inflate_stream.h"
+#include "workbook/xlsx/xlsx_reader.h"
+#include "workbook/xlsx/zip_package.h"
 
 extern char** environ;
 

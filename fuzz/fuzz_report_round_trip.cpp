@@ -11,8 +11,8 @@
 #include "fuzz/report_records.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
-#include "workbook/xls_reader.h"
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_reader.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace {
 

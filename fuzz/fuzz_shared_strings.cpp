@@ -5,7 +5,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
-#include "workbook/shared_strings.h"
+#include "workbook/xlsx/shared_strings.h"
 
 namespace {
 

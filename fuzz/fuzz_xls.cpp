@@ -4,7 +4,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
-#include "workbook/xls_reader.h"
+#include "workbook/xls/xls_reader.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/row_checker.h"
-#include "workbook/cell_reference.h"
 #include "workbook/file_error.h"
-#include "workbook/xlsx_reader.h"
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace {
 

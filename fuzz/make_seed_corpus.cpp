@@ -13,9 +13,9 @@
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
 #include "tests/workbook/xlsx_test_package.h"
-#include "workbook/inflate_stream.h"
-#include "workbook/xls_writer.h"
-#include "workbook/zip_package.h"
+#include "workbook/xls/xls_writer.h"
+#include "workbook/xlsx/inflate_stream.h"
+#include "workbook/xlsx/zip_package.h"
 
 namespace {
 

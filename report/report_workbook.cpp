@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "workbook/file_error.h"
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace parvane {
 namespace {

@@ -2,7 +2,7 @@
 // Writes the sample inflation table, Inflation_CPI.xls, with the project's own BIFF8 writer.
 #include "tools/cpi_series.h"
 #include "tools/write_once.h"
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 int main(int argc, char** argv) {
   return parvane::WriteOnceMain(argc, argv, "Inflation_CPI.xls", [](const std::filesystem::path& part) {

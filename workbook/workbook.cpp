@@ -6,14 +6,15 @@
 #include <fstream>
 
 #include "workbook/file_error.h"
-#include "workbook/xls_reader.h"
-#include "workbook/xlsx_reader.h"
+#include "workbook/workbook_file.h"
+#include "workbook/xls/compound_file.h"
+#include "workbook/xls/xls_reader.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace parvane {
 namespace {
 
 constexpr std::array<unsigned char, 4> kZipSignature = {'P', 'K', 0x03, 0x04};
-constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 // A BIFF stream saved without a compound file around it (Excel 2.x to 4.0) starts with a BOF
 // record: 0x0009, 0x0209, 0x0409 or 0x0809, low byte first. The .xls reader names its version.
@@ -24,11 +25,7 @@ bool StartsWithBiffBof(const std::array<unsigned char, 8>& head, std::size_t len
 }  // namespace
 
 std::unique_ptr<Workbook> OpenWorkbook(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw ReadError(path, "", "the file does not exist");
-  if (std::filesystem::is_directory(path, error)) throw ReadError(path, "", "it is a folder, not a workbook");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ReadError(path, "", "the file cannot be opened");
+  std::ifstream file = OpenWorkbookFile(path);
   std::array<unsigned char, 8> head{};
   file.read(reinterpret_cast<char*>(head.data()), head.size());
   const auto length = static_cast<std::size_t>(file.gcount());
@@ -36,8 +33,12 @@ std::unique_ptr<Workbook> OpenWorkbook(const std::filesystem::path& path) {
   if (length >= kZipSignature.size() && std::memcmp(head.data(), kZipSignature.data(), kZipSignature.size()) == 0) {
     return OpenXlsxWorkbook(path);
   }
-  if (length == kCompoundFileSignature.size() && head == kCompoundFileSignature) return OpenXlsWorkbook(path);
-  if (StartsWithBiffBof(head, length)) return OpenXlsWorkbook(path);
+  if ((length == kCompoundFileSignature.size() && head == kCompoundFileSignature) || StartsWithBiffBof(head, length)) {
+    // Handed on open, so that the file is found and opened once; rewound, as its head was read.
+    file.clear();
+    if (!file.seekg(0)) throw ReadError(path, "", "the file cannot be read");
+    return OpenXlsWorkbook(file, path);
+  }
   throw ReadError(path, "", "not a workbook");
 }
 

@@ -11,14 +11,14 @@ import check_includes  # noqa: E402
 CONTRIBUTING = """
   | library | header | included only by |
   | --- | --- | --- |
-  | libzip | `zip.h` | `workbook/zip_package` |
-  | libgsf | `gsf/` | `workbook/compound_file` |
+  | libzip | `zip.h` | `workbook/xlsx/zip_package` |
+  | libgsf | `gsf/` | `workbook/xls/compound_file` |
   | libxlsxwriter | `xlsxwriter` | (tools and tests only) |
 """
 
 CLEAN = {
-    "workbook/zip_package.cpp": '#include "workbook/zip_package.h"\n#include <zip.h>\n#include <vector>\n',
-    "workbook/compound_file.cpp": "#include <gsf/gsf-infile.h>\n",
+    "workbook/xlsx/zip_package.cpp": '#include "workbook/xlsx/zip_package.h"\n#include <zip.h>\n#include <vector>\n',
+    "workbook/xls/compound_file.cpp": "#include <gsf/gsf-infile.h>\n",
     "data/name_search.cpp": '#include <QString>\n#include "workbook/workbook.h"\n',
     "report/salary_chart.cpp": '#include <QtWidgets/QLabel>\n#include "data/salary_history.h"\n',
     "app/application.cpp": '#include <QLineEdit>\n#include "report/salary_chart.h"\n',
@@ -29,10 +29,10 @@ BREAKS = [
     ("a lower layer includes a higher one", "data/salary_history.cpp", '#include "report/salary_chart.h"\n',
      'includes "report/salary_chart.h" from the report layer above data'),
     ("workbook includes app", "workbook/table.cpp", '#include "app/user_text.h"\n', "from the app layer above workbook"),
-    ("a C library outside its owner", "workbook/xlsx_reader.cpp", "#include <zip.h>\n",
-     "includes <zip.h>, which only workbook/zip_package may"),
+    ("a C library outside its owner", "workbook/xlsx/xlsx_reader.cpp", "#include <zip.h>\n",
+     "includes <zip.h>, which only workbook/xlsx/zip_package may"),
     ("a library's header folder outside its owner", "data/cpi_table.cpp", "#include <gsf/gsf-input.h>\n",
-     "which only workbook/compound_file may"),
+     "which only workbook/xls/compound_file may"),
     ("a tools-only library in the product", "report/report_workbook.cpp", "#include <xlsxwriter.h>\n",
      "which only tools and tests may"),
     ("Qt in workbook", "workbook/cell_value.h", "#include <QString>\n", "workbook may use no Qt"),
@@ -70,7 +70,7 @@ class IncludeCheck(unittest.TestCase):
 
     def test_owner_table_is_read_from_contributing(self):
         owners = dict(check_includes.owners_from_contributing(CONTRIBUTING))
-        self.assertEqual(owners, {"zip.h": {"workbook/zip_package"}, "gsf/": {"workbook/compound_file"},
+        self.assertEqual(owners, {"zip.h": {"workbook/xlsx/zip_package"}, "gsf/": {"workbook/xls/compound_file"},
                                   "xlsxwriter": set()})
 
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace parvane::testing {
 

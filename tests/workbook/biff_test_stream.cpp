@@ -3,8 +3,8 @@
 
 #include <bit>
 
-#include "workbook/biff_record_ids.h"
-#include "workbook/compound_file.h"
+#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/compound_file.h"
 
 namespace parvane::testing {
 namespace {

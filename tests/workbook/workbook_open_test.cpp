@@ -9,7 +9,7 @@
 #include "tests/support/test_support.h"
 #include "workbook/file_error.h"
 #include "workbook/table.h"
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace parvane {
 namespace {

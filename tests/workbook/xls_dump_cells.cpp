@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "workbook/file_error.h"
-#include "workbook/xls_reader.h"
+#include "workbook/xls/xls_reader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/xls_reader.h"
+#include "workbook/xls/xls_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
-#include "workbook/biff8_records.h"
-#include "workbook/compound_file.h"
 #include "workbook/file_error.h"
-#include "workbook/xls_writer.h"
+#include "workbook/xls/biff8_records.h"
+#include "workbook/xls/compound_file.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace parvane {
 namespace {
@@ -326,6 +326,17 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
       EXPECT_EQ(error.file(), path) << c.what << ": the error names another file";
       EXPECT_EQ(error.problem(), c.problem) << c.what << ": the problem is worded wrongly";
     }
+  }
+}
+
+// Opened as a file, a folder once failed as one that "cannot be read".
+TEST(xls_reader, AFolderIsRefusedAsOne) {
+  TempDir folder;
+  try {
+    OpenXlsWorkbook(folder.path());
+    ADD_FAILURE() << "a folder was read";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.problem(), "it is a folder, not a workbook") << "the problem is worded wrongly";
   }
 }
 

@@ -12,11 +12,11 @@
 
 #include "tests/support/case_name.h"
 #include "tests/workbook/biff_test_stream.h"
-#include "workbook/biff_cells.h"
-#include "workbook/biff_record_ids.h"
-#include "workbook/compound_file.h"
 #include "workbook/file_error.h"
-#include "workbook/xls_reader.h"
+#include "workbook/xls/biff_cells.h"
+#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/compound_file.h"
+#include "workbook/xls/xls_reader.h"
 
 namespace parvane {
 namespace {

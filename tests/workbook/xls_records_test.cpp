@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/biff8_records.h"
+#include "workbook/xls/biff8_records.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
-#include "workbook/xls_reader.h"
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_reader.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace parvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

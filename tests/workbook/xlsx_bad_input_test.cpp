@@ -11,7 +11,8 @@
 #include "tests/support/test_support.h"
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
-#include "workbook/xlsx_reader.h"
+#include "workbook/workbook.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace parvane {
 namespace {
@@ -220,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_bad_input, ::testing::Values(
 TEST(xlsx_errors, NamesAMissingFileAndAFolder) {
   testing::TempDir dir;
   try {
-    OpenXlsxWorkbook(dir / "absent.xlsx");
+    OpenWorkbook(dir / "absent.xlsx");
     FAIL() << "a missing file was opened";
   } catch (const FileError& e) {
     EXPECT_TRUE(e.place().empty() && e.problem() == "the file does not exist") << e.place() << ": " << e.problem();
   }
   try {
-    OpenXlsxWorkbook(dir.path());
+    OpenWorkbook(dir.path());
     FAIL() << "a folder was opened";
   } catch (const FileError& e) {
     EXPECT_EQ(e.problem(), "it is a folder, not a workbook");

@@ -3,7 +3,7 @@
 
 #include "tests/support/case_name.h"
 
-#include "workbook/cell_reference.h"
+#include "workbook/xlsx/cell_reference.h"
 
 namespace parvane {
 namespace {

@@ -15,8 +15,8 @@
 #include "tests/support/test_support.h"
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
-#include "workbook/worksheet_scan.h"
-#include "workbook/xlsx_reader.h"
+#include "workbook/xlsx/worksheet_scan.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace parvane {
 namespace {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/byte_source.h"
 #include "workbook/cell_value.h"
 #include "workbook/workbook.h"
+#include "workbook/xlsx/byte_source.h"
 
 namespace parvane::testing {
 

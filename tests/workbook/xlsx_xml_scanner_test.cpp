@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "workbook/file_error.h"
-#include "workbook/ooxml_escapes.h"
 #include "tests/workbook/xlsx_test_package.h"
-#include "workbook/xml_scanner.h"
+#include "workbook/file_error.h"
+#include "workbook/xlsx/ooxml_escapes.h"
+#include "workbook/xlsx/xml_scanner.h"
 
 namespace parvane {
 namespace {

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parvane {
+
+// The OLE2 compound file around an .xls workbook: one stream of the given name ("Workbook").
+
+// The first eight bytes of every compound file.
+inline constexpr std::array<std::uint8_t, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream);
+
+// Writes the compound file into `file`, which must be open for writing and stays open, flushed.
+// Throws std::system_error carrying the system's reason when the file cannot be written.
+void WriteCompoundFile(std::FILE* file, std::string_view stream_name, std::span<const std::uint8_t> stream);
+
+struct CompoundStream {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The first of the named streams directly under the root of the compound file held in `file`
+// (names compared ignoring case, as the format does), read whole, or nothing when it holds none
+// of them. Throws FileError (Kind::Read) naming `path`: "not a compound file", or "corrupt
+// compound file: …" saying what does not hold together.
+std::optional<CompoundStream> ReadCompoundFileStream(std::span<const std::uint8_t> file,
+                                                     const std::filesystem::path& path,
+                                                     std::span<const std::string_view> names);
+
+}  // namespace parvane

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xls/xls_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+#include "workbook/file_error.h"
+#include "workbook/xls/biff8_records.h"
+#include "workbook/xls/compound_file.h"
+
+namespace parvane {
+namespace {
+
+// BIFF8 addresses rows with 16 bits and columns with 8.
+constexpr std::uint32_t kMaxRow = 65535;
+constexpr std::uint16_t kMaxColumn = 255;
+// BOUNDSHEET and EXTSST hold stream positions in 32 bits.
+constexpr std::size_t kMaxStreamSize = std::numeric_limits<std::uint32_t>::max();
+constexpr std::string_view kWorkbookStreamName = "Workbook";
+// A shorter stream would go to the compound file's mini stream, where Excel's own files never keep
+// the workbook and some versions of it refuse to look; zeros after the last EOF are ignored.
+constexpr std::size_t kMinStreamSize = 4096;
+constexpr std::string_view kForbiddenSheetNameCharacters = ":\\/?*[]";
+// A file name may be 255 bytes long; the temporary one adds a dot, a dot and the random part.
+constexpr std::size_t kMaxFileNameLength = 255;
+constexpr int kTemporaryNameAttempts = 100;
+// Read, write and run for owner, group and others; set-id and sticky bits are not carried over
+// to a file this program wrote.
+constexpr mode_t kPermissionBits = 0777;
+
+// UTF-16 of a UTF-8 text, or nothing when the text is not valid UTF-8.
+std::optional<std::u16string> Utf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > utf8.size()) return std::nullopt;
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+    i += length;
+  }
+  return out;
+}
+
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool SameSheetName(std::u16string_view a, std::u16string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+struct CellBounds {
+  std::uint32_t first_row = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t row_end = 0;
+  std::uint16_t first_column = std::numeric_limits<std::uint16_t>::max();
+  std::uint16_t column_end = 0;
+};
+
+// Empty texts are left out: a missing cell reads as empty text, so nothing is lost.
+bool Written(const CellValue& value) { return value.is_number() || !value.text().empty(); }
+
+std::string Problem(std::error_code code) {
+  switch (code.value()) {
+    case ENOENT: return "the folder does not exist";
+    case ENOTDIR: return "the folder's path names a file, not a folder";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "the disk is read-only";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EISDIR: return "a folder has the file's name";
+    case ENAMETOOLONG: return "the file name is too long";
+    case EFBIG: return "the file is larger than the system allows";
+    case EMFILE:
+    case ENFILE: return "too many files are open";
+    case EIO: return "the disk could not be written";
+    default: return code.message();
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileOwner = std::unique_ptr<std::FILE, FileCloser>;
+
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& target, std::mt19937_64& random) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string suffix;
+  for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4) suffix += kHex[bits & 0xF];
+  std::string name = "." + target.filename().string() + "." + suffix;
+  if (name.size() > kMaxFileNameLength) name = ".parvane-save." + suffix;
+  return target.parent_path() / name;
+}
+
+// Creates a file of a fresh name next to `target`; never opens one that exists.
+std::pair<FileOwner, std::filesystem::path> CreateTemporaryFile(const std::filesystem::path& target) {
+  std::mt19937_64 random(std::random_device{}());
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    auto path = TemporaryPathFor(target, random);
+    if (std::FILE* file = std::fopen(path.c_str(), "wbx")) return {FileOwner(file), path};
+    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "cannot create a temporary file");
+  }
+  throw std::system_error(EEXIST, std::generic_category(), "cannot find a free temporary file name");
+}
+
+}  // namespace
+
+std::size_t XlsWriter::AddSheet(std::string name) {
+  const auto utf16 = Utf16(name);
+  if (name.empty()) throw std::invalid_argument("a sheet name cannot be empty");
+  if (!utf16) throw std::invalid_argument("the sheet name is not UTF-8");
+  if (utf16->size() > biff8::kMaxSheetNameLength) throw std::invalid_argument("sheet name longer than 31 characters: " + name);
+  if (name.find_first_of(kForbiddenSheetNameCharacters) != std::string::npos) {
+    throw std::invalid_argument("sheet name holds one of : \\ / ? * [ ]: " + name);
+  }
+  for (const Sheet& sheet : sheets_) {
+    if (SameSheetName(*Utf16(sheet.name), *utf16)) throw std::invalid_argument("two sheets named " + name);
+  }
+  sheets_.push_back(Sheet{std::move(name), {}});
+  return sheets_.size() - 1;
+}
+
+void XlsWriter::Write(std::size_t sheet, std::uint32_t row, std::uint16_t column, const CellValue& value) {
+  if (sheet >= sheets_.size()) throw std::out_of_range("no sheet " + std::to_string(sheet));
+  if (row > kMaxRow) throw std::out_of_range("row " + std::to_string(row) + " is past the last row of a sheet");
+  if (column > kMaxColumn) throw std::out_of_range("column " + std::to_string(column) + " is past the last column of a sheet");
+  if (value.is_text()) {
+    const auto utf16 = Utf16(value.text());
+    if (!utf16) throw std::invalid_argument("the text of a cell is not UTF-8");
+    if (utf16->size() > biff8::kMaxTextLength) throw std::invalid_argument("a cell text is longer than 32767 characters");
+  }
+  sheets_[sheet].cells.insert_or_assign({row, column}, value);
+}
+
+std::vector<std::uint8_t> XlsWriter::Bytes() const {
+  const auto stream = WorkbookStream();
+  return CompoundFileBytes(kWorkbookStreamName, stream);
+}
+
+std::vector<std::uint8_t> XlsWriter::WorkbookStream() const {
+  std::vector<std::u16string> strings;
+  std::unordered_map<std::string, std::uint32_t> string_index;
+  std::uint32_t references = 0;
+  for (const Sheet& sheet : sheets_) {
+    for (const auto& [place, value] : sheet.cells) {
+      if (!value.is_text() || !Written(value)) continue;
+      ++references;
+      if (string_index.try_emplace(value.text(), static_cast<std::uint32_t>(strings.size())).second) {
+        strings.push_back(*Utf16(value.text()));
+      }
+    }
+  }
+
+  biff8::Stream out;
+  biff8::AppendBof(out, biff8::Substream::kGlobals);
+  biff8::AppendStandardGlobals(out);
+  std::vector<std::size_t> sheet_positions;
+  for (const Sheet& sheet : sheets_) sheet_positions.push_back(biff8::AppendBoundSheet(out, *Utf16(sheet.name)));
+  const auto places = biff8::AppendSst(out, strings, references);
+  biff8::AppendExtSst(out, places);
+  biff8::AppendEof(out);
+
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    if (out.size() > kMaxStreamSize) throw std::length_error("the workbook is too large for the .xls format");
+    biff8::PatchBoundSheetPosition(out, sheet_positions[i], static_cast<std::uint32_t>(out.size()));
+    CellBounds bounds;
+    for (const auto& [place, value] : sheets_[i].cells) {
+      if (!Written(value)) continue;
+      bounds.first_row = std::min(bounds.first_row, place.first);
+      bounds.row_end = std::max(bounds.row_end, place.first + 1);
+      bounds.first_column = std::min(bounds.first_column, place.second);
+      bounds.column_end = std::max(bounds.column_end, static_cast<std::uint16_t>(place.second + 1));
+    }
+    if (bounds.row_end == 0) bounds = CellBounds{0, 0, 0, 0};
+    biff8::AppendBof(out, biff8::Substream::kWorksheet);
+    biff8::AppendDimensions(out, bounds.first_row, bounds.row_end, bounds.first_column, bounds.column_end);
+    for (const auto& [place, value] : sheets_[i].cells) {
+      if (!Written(value)) continue;
+      const auto row = static_cast<std::uint16_t>(place.first);
+      if (value.is_number()) {
+        biff8::AppendNumber(out, row, place.second, value.number());
+      } else {
+        biff8::AppendLabelSst(out, row, place.second, string_index.at(value.text()));
+      }
+    }
+    biff8::AppendWindow2(out, i == 0);
+    biff8::AppendEof(out);
+  }
+  if (out.size() > kMaxStreamSize) throw std::length_error("the workbook is too large for the .xls format");
+  if (out.size() < kMinStreamSize) out.resize(kMinStreamSize, 0);
+  return out;
+}
+
+void XlsWriter::Save(const std::filesystem::path& path) const {
+  std::vector<std::uint8_t> stream;
+  try {
+    stream = WorkbookStream();
+  } catch (const std::length_error& error) {
+    throw WriteError(path, "", error.what());
+  }
+  std::filesystem::path temporary;
+  try {
+    auto [file, created] = CreateTemporaryFile(path);
+    temporary = created;
+    WriteCompoundFile(file.get(), kWorkbookStreamName, stream);
+    // A replaced file keeps its permission bits (a report someone made private stays private);
+    // a new one keeps the default. A symbolic link is replaced by the file, as rename does.
+    struct stat old_file {};
+    if (::lstat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
+        ::fchmod(fileno(file.get()), old_file.st_mode & kPermissionBits) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot set the file's permissions");
+    }
+    if (std::fflush(file.get()) != 0 || ::fsync(fileno(file.get())) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot flush the file");
+    }
+    if (std::fclose(file.release()) != 0) throw std::system_error(errno, std::generic_category(), "cannot close the file");
+    std::filesystem::rename(temporary, path);
+  } catch (const std::system_error& error) {
+    std::error_code ignored;
+    if (!temporary.empty()) std::filesystem::remove(temporary, ignored);
+    throw WriteError(path, "", Problem(error.code()));
+  }
+}
+
+}  // namespace parvane

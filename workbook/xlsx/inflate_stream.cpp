@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xlsx/inflate_stream.h"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "workbook/file_error.h"
+
+namespace parvane {
+namespace {
+
+// Raw bytes fetched from libzip at a time: large enough that the call overhead vanishes,
+// small enough to stay in the cache next to ISA-L's tables.
+constexpr std::size_t kRawChunkBytes = 256 * 1024;
+// What the worker hands over at once, and how many such chunks it may run ahead: 4 x 1 MiB
+// keeps the parser fed across uneven deflate blocks while memory stays flat.
+constexpr std::size_t kAheadChunkBytes = 1024 * 1024;
+constexpr std::size_t kAheadChunks = 4;
+
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  if (bytes > 0 && bytes % (kMiB * 1024) == 0) return std::to_string(bytes / (kMiB * 1024)) + " GiB";
+  if (bytes > 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+// Inflates in the calling thread; used directly or by the worker.
+struct InflateStream::Inflater {
+  Inflater(const ZipPackage& package, const ZipMember& zip_member, std::uint64_t bound)
+      : file(package.file()), member(zip_member), max_bytes(bound), limit(std::min(bound, zip_member.size)),
+        raw(package.open_raw(zip_member)), input(kRawChunkBytes) {
+    if (member.deflated) {
+      state = std::make_unique<inflate_state>();
+      isal_inflate_init(state.get());
+      state->crc_flag = ISAL_GZIP_NO_HDR;
+    }
+  }
+
+  [[noreturn]] void fail(const std::string& problem) const { throw ReadError(file, member.name, problem); }
+
+  // At most one byte past the limit is asked for, so a member that outgrows its declared size
+  // fails right there instead of after unpacking all it holds.
+  std::size_t room(std::size_t capacity) const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit - total + 1));
+  }
+
+  void count(std::size_t produced) {
+    total += produced;
+    if (total <= limit) return;
+    if (limit == max_bytes) fail("the part is larger than " + SizeText(max_bytes) + " when unpacked");
+    fail("the part unpacks to more than the " + SizeText(member.size) + " its zip headers declare");
+  }
+
+  void check_end(std::uint32_t crc) const {
+    if (total < member.size) {
+      fail("the part unpacks to " + SizeText(total) + ", fewer than the " + SizeText(member.size) +
+           " its zip headers declare");
+    }
+    if (crc != member.crc) fail("the part is damaged (its checksum does not match)");
+  }
+
+  // Fills out[0..capacity) as far as the member goes; 0 only at its checked end.
+  std::size_t produce(std::uint8_t* out, std::size_t capacity) {
+    if (finished) return 0;
+    return member.deflated ? produce_deflated(out, capacity) : produce_stored(out, capacity);
+  }
+
+  std::size_t produce_stored(std::uint8_t* out, std::size_t capacity) {
+    std::size_t produced = 0;
+    while (produced < capacity) {
+      const std::size_t n = raw.read(out + produced, room(capacity - produced));
+      if (n == 0) {
+        finished = true;
+        break;
+      }
+      crc = crc32_gzip_refl(crc, out + produced, n);
+      produced += n;
+      count(n);
+    }
+    if (finished) check_end(crc);
+    return produced;
+  }
+
+  std::size_t produce_deflated(std::uint8_t* out, std::size_t capacity) {
+    std::size_t produced = 0;
+    while (produced < capacity) {
+      if (state->avail_in == 0 && !raw_done) {
+        const std::size_t n = raw.read(input.data(), input.size());
+        raw_done = n == 0;
+        state->next_in = input.data();
+        state->avail_in = static_cast<std::uint32_t>(n);
+      }
+      state->next_out = out + produced;
+      state->avail_out = static_cast<std::uint32_t>(room(capacity - produced));
+      const int result = isal_inflate(state.get());
+      if (result < 0) fail("the part is damaged (its compressed data does not unpack)");
+      const std::size_t written = static_cast<std::size_t>(state->next_out - (out + produced));
+      produced += written;
+      count(written);
+      if (state->block_state == ISAL_BLOCK_FINISH) {
+        finished = true;
+        break;
+      }
+      if (written == 0 && state->avail_in == 0 && raw_done) fail("the part is truncated");
+    }
+    if (finished) check_end(state->crc);
+    return produced;
+  }
+
+  std::filesystem::path file;
+  ZipMember member;
+  std::uint64_t max_bytes;
+  // The tighter of the caller's bound and the size the zip declares.
+  std::uint64_t limit;
+  ZipRawStream raw;
+  std::vector<std::uint8_t> input;
+  std::unique_ptr<inflate_state> state;
+  std::uint64_t total = 0;
+  std::uint32_t crc = 0;
+  bool raw_done = false;
+  bool finished = false;
+};
+
+// The worker and the chunks it fills. Chunks go round between `free` and `filled`.
+struct InflateStream::Ahead {
+  explicit Ahead(Inflater& inflater) : chunks(kAheadChunks, std::vector<std::uint8_t>(kAheadChunkBytes)) {
+    for (std::size_t i = 0; i < kAheadChunks; ++i) free.push_back(i);
+    worker = std::thread([this, &inflater] { run(inflater); });
+  }
+
+  ~Ahead() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    worker.join();
+  }
+
+  void run(Inflater& inflater) {
+    try {
+      for (;;) {
+        std::size_t chunk = 0;
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [this] { return stop || !free.empty(); });
+          if (stop) return;
+          chunk = free.front();
+          free.pop_front();
+        }
+        const std::size_t n = inflater.produce(chunks[chunk].data(), kAheadChunkBytes);
+        {
+          std::lock_guard lock(mutex);
+          filled.push_back({chunk, n});
+        }
+        changed.notify_all();
+        if (n == 0) return;
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex);
+        failure = std::current_exception();
+      }
+      changed.notify_all();
+    }
+  }
+
+  std::size_t read(char* out, std::size_t capacity) {
+    if (ended) return 0;
+    if (!current) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [this] { return failure || !filled.empty(); });
+      if (filled.empty()) std::rethrow_exception(failure);
+      current = filled.front();
+      filled.pop_front();
+      offset = 0;
+    }
+    if (current->size == 0) {
+      ended = true;
+      return 0;
+    }
+    const std::size_t n = std::min(capacity, current->size - offset);
+    std::memcpy(out, chunks[current->index].data() + offset, n);
+    offset += n;
+    if (offset == current->size) {
+      {
+        std::lock_guard lock(mutex);
+        free.push_back(current->index);
+      }
+      current.reset();
+      changed.notify_all();
+    }
+    return n;
+  }
+
+  struct Filled {
+    std::size_t index;
+    std::size_t size;
+  };
+
+  std::vector<std::vector<std::uint8_t>> chunks;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::size_t> free;
+  std::deque<Filled> filled;
+  std::exception_ptr failure;
+  bool stop = false;
+  std::optional<Filled> current;
+  std::size_t offset = 0;
+  bool ended = false;
+  std::thread worker;
+};
+
+InflateStream::InflateStream(const ZipPackage& package, const ZipMember& member, std::uint64_t max_bytes, Mode mode)
+    : inflater_(std::make_unique<Inflater>(package, member, max_bytes)) {
+  if (mode == Mode::AheadThread) ahead_ = std::make_unique<Ahead>(*inflater_);
+}
+
+InflateStream::~InflateStream() = default;
+
+std::size_t InflateStream::read(char* out, std::size_t capacity) {
+  if (ahead_) return ahead_->read(out, capacity);
+  return inflater_->produce(reinterpret_cast<std::uint8_t*>(out), capacity);
+}
+
+}  // namespace parvane

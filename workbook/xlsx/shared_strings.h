@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/xlsx/byte_source.h"
+
+namespace parvane {
+
+class XmlScanner;
+
+// Unpacked, the shared-strings part may hold this much: a full-height sheet of seven distinct
+// 100-byte texts per row is about 750 MB, and every string's end offset then fits 32 bits.
+inline constexpr std::uint64_t kMaxSharedStringsPartBytes = 1024ULL * 1024 * 1024;
+// Strings in the table: one per row of a full-height sheet eight times over; the offsets of
+// that many take 32 MiB.
+inline constexpr std::size_t kMaxSharedStrings = 8 * 1048576;
+// One string's decoded text: a cell holds at most 32,767 characters (up to 4 bytes each in
+// UTF-8); allow eight times that for writers that do not keep to it.
+inline constexpr std::size_t kMaxStringBytes = 8 * 32767 * 4;
+
+// The workbook's table of strings, stored compactly: one arena of text and an end offset per string.
+class SharedStrings {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  // Precondition: index < size().
+  std::string_view at(std::size_t index) const {
+    const std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(arena_).substr(begin, ends_[index] - begin);
+  }
+  std::size_t text_bytes() const { return arena_.size(); }
+
+  // Appends one string (tests make a table by hand this way).
+  void push_back(std::string_view text);
+  // Appends the text a reader wrote onto text_arena() since the last string as one string.
+  std::string& text_arena() { return arena_; }
+  void end_string() { ends_.push_back(static_cast<std::uint32_t>(arena_.size())); }
+  void reserve(std::size_t strings) { ends_.reserve(strings); }
+
+ private:
+  std::string arena_;
+  std::vector<std::uint32_t> ends_;
+};
+
+// Reads the whole shared-strings part; throws FileError(file, part, ...).
+SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part);
+
+// The same over bytes already unpacked (fuzz targets, tests); errors name the part "xl/sharedStrings.xml".
+SharedStrings ParseSharedStrings(std::string_view xml);
+
+// Reads the text of a string item (<si>, or a cell's <is>) just started in `scanner`, up to its
+// end: plain <t>, or rich-text runs <r><t> joined, phonetic runs <rPh> left out, _xHHHH_ decoded.
+// Appends onto `out`; fails when it grows past kMaxStringBytes.
+void ReadStringItem(XmlScanner& scanner, std::string& out);
+
+}  // namespace parvane

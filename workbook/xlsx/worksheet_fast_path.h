@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Reading the common row and cell shapes straight from the tokenizer's buffer. What runs per cell
+// is defined here, not in worksheet_fast_path.cpp: the scan and the workers reading ahead both
+// call it from their own files, and it pays only when inlined into their loops.
+
+#include <array>
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "workbook/xlsx/xml_bytes.h"
+#include "workbook/xlsx/xml_scanner.h"
+
+namespace parvane::detail {
+
+// How far ahead the fast path reads for one element before it leaves it to the tokenizer: a
+// cell of a number or a shared string is under 200 bytes even pretty-printed, and 4 KiB also
+// covers short texts and the start tag of any real row; longer ones take the general way.
+inline constexpr std::size_t kFastLookahead = 4096;
+// Attributes a tag read the fast way may carry (a cell has at most r, s, t, cm, vm, ph; a row
+// about eight); a tag with more takes the general way.
+inline constexpr std::size_t kFastAttributes = 16;
+
+// How a fast read of one element went: read whole; cut off by the end of what is buffered (more
+// may complete it); or a shape it leaves to the tokenizer, which also names any error.
+enum class Fast { Done, NeedMore, Unknown };
+
+// The byte searches below look 16 bytes at a time where SSE2 is there (every x86-64): runs
+// here are short and of varying length, and a byte loop pays a mispredicted branch at each end.
+#if defined(__SSE2__)
+inline constexpr std::ptrdiff_t kVectorBytes = 16;
+
+inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Equal(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
+#endif
+
+[[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
+  if (p < stop && !IsXmlSpace(*p)) return p;
+#if defined(__SSE2__)
+  constexpr unsigned kAll = 0xFFFF;
+  while (stop - p >= kVectorBytes) {
+    const __m128i b = Load(p);
+    const __m128i space = _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
+    const unsigned other = ~Mask(space) & kAll;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += kVectorBytes;
+  }
+#endif
+  while (p < stop && IsXmlSpace(*p)) ++p;
+  return p;
+}
+
+// The first of the three bytes a, b, c from p on, or `stop`.
+[[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
+#if defined(__SSE2__)
+  while (stop - p >= kVectorBytes) {
+    const __m128i bytes = Load(p);
+    const unsigned hits = Mask(_mm_or_si128(_mm_or_si128(Equal(bytes, a), Equal(bytes, b)), Equal(bytes, c)));
+    if (hits != 0) return p + __builtin_ctz(hits);
+    p += kVectorBytes;
+  }
+#endif
+  while (p < stop && *p != a && *p != b && *p != c) ++p;
+  return p;
+}
+
+// The attributes of a start tag read the fast way: only the two the reader looks at. Set by
+// the reading functions themselves, so the hot path never clears a whole struct.
+struct FastTag {
+  const std::string_view* r;
+  const std::string_view* t;
+  std::string_view r_value;
+  std::string_view t_value;
+  bool empty;  // written <c .../>
+};
+
+// Reads a start tag on from just past its name to just past its '>' or "/>", accepting only
+// what the tokenizer accepts with the same meaning: values with entities, and anything it would
+// refuse, are left to it.
+[[gnu::always_inline]] inline Fast ReadTagRest(const char*& at, const char* stop, FastTag& tag) {
+  tag.r = nullptr;
+  tag.t = nullptr;
+  tag.empty = false;
+  // Left uninitialised on purpose: only the first `count` are read, and clearing them per
+  // tag cost more than the whole rest of it.
+  const char* seen[kFastAttributes];
+  std::size_t seen_size[kFastAttributes];
+  std::size_t count = 0;
+  const char* p = at;
+  for (;;) {
+    const char* before = p;
+    p = SkipSpace(p, stop);
+    if (p >= stop) return Fast::NeedMore;
+    if (*p == '>') {
+      at = p + 1;
+      return Fast::Done;
+    }
+    if (*p == '/') {
+      if (p + 1 >= stop) return Fast::NeedMore;
+      if (p[1] != '>') return Fast::Unknown;
+      at = p + 2;
+      tag.empty = true;
+      return Fast::Done;
+    }
+    if (p == before || count == kFastAttributes || !IsXmlNameStart(*p)) return Fast::Unknown;
+    const char* name = p;
+    ++p;
+    while (p < stop && IsXmlNameChar(*p)) ++p;
+    const std::size_t name_size = static_cast<std::size_t>(p - name);
+    p = SkipSpace(p, stop);
+    if (p >= stop) return Fast::NeedMore;
+    if (*p != '=') return Fast::Unknown;
+    p = SkipSpace(p + 1, stop);
+    if (p >= stop) return Fast::NeedMore;
+    const char quote = *p;
+    if (quote != '"' && quote != '\'') return Fast::Unknown;
+    const char* value = ++p;
+    p = FindFirstOf(p, stop, quote, '<', '&');
+    if (p >= stop) return Fast::NeedMore;
+    if (*p != quote) return Fast::Unknown;
+    const std::string_view text(value, static_cast<std::size_t>(p - value));
+    ++p;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (SameXmlName(std::string_view(seen[i], seen_size[i]), std::string_view(name, name_size))) return Fast::Unknown;
+    }
+    seen[count] = name;
+    seen_size[count] = name_size;
+    ++count;
+    if (name_size == 1 && name[0] == 'r') {
+      tag.r_value = text;
+      tag.r = &tag.r_value;
+    } else if (name_size == 1 && name[0] == 't') {
+      tag.t_value = text;
+      tag.t = &tag.t_value;
+    }
+  }
+}
+
+// `view` starts with '<' and the element name `name` followed by what may end a name there.
+[[gnu::always_inline]] inline bool StartsElement(std::string_view view, std::string_view name) {
+  if (view.size() < name.size() + 2 || view[0] != '<') return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (view[i + 1] != name[i]) return false;
+  }
+  const char after = view[name.size() + 1];
+  return IsXmlSpace(after) || after == '>' || after == '/';
+}
+
+// A row's start tag: <row r="7" spans="1:7" ...> or <row .../>.
+Fast ReadFastRowStart(std::string_view view, FastTag& tag, std::size_t& bytes);
+
+struct FastCell {
+  FastTag tag;
+  const std::string_view* value;
+  std::string_view value_text;
+  std::size_t bytes;
+};
+
+// The common cells, with any white space between their elements: <c .../>, <c ...></c> and
+// <c ...><v>text</v></c> where the text has no entity and no carriage return.
+[[gnu::always_inline]] inline Fast ReadFastCell(std::string_view view, FastCell& cell) {
+  cell.value = nullptr;
+  if (view.size() < 3) return Fast::NeedMore;
+  if (!StartsElement(view, "c")) return Fast::Unknown;
+  const char* begin = view.data();
+  const char* stop = begin + view.size();
+  const char* p = begin + 2;
+  if (const Fast result = ReadTagRest(p, stop, cell.tag); result != Fast::Done) return result;
+  if (!cell.tag.empty) {
+    constexpr std::size_t kTagBytes = 4;  // "</c>", and at least what "<v>" needs to be told apart
+    p = SkipSpace(p, stop);
+    if (stop - p < static_cast<std::ptrdiff_t>(kTagBytes)) return Fast::NeedMore;
+    if (p[0] == '<' && p[1] == 'v' && p[2] == '>') {
+      const char* text = p + 3;
+      p = text;
+      p = FindFirstOf(p, stop, '<', '&', '\r');
+      if (p >= stop) return Fast::NeedMore;
+      if (*p != '<') return Fast::Unknown;
+      cell.value_text = std::string_view(text, static_cast<std::size_t>(p - text));
+      cell.value = &cell.value_text;
+      if (stop - p < static_cast<std::ptrdiff_t>(kTagBytes)) return Fast::NeedMore;
+      if (p[1] != '/' || p[2] != 'v' || p[3] != '>') return Fast::Unknown;
+      p = SkipSpace(p + kTagBytes, stop);
+      if (stop - p < static_cast<std::ptrdiff_t>(kTagBytes)) return Fast::NeedMore;
+    }
+    if (p[0] != '<' || p[1] != '/' || p[2] != 'c') return Fast::Unknown;
+    p = SkipSpace(p + 3, stop);
+    if (p >= stop) return Fast::NeedMore;
+    if (*p != '>') return Fast::Unknown;
+    ++p;
+  }
+  cell.bytes = static_cast<std::size_t>(p - begin);
+  return Fast::Done;
+}
+
+// The end tag of the open element `name`, allowing white space before its '>'.
+Fast ReadFastEndTag(std::string_view view, std::string_view name, std::size_t& bytes);
+
+// Whether one division of exact doubles is rounded once, as IEEE arithmetic in double width does.
+inline constexpr bool kExactDoubleDivision = std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0;
+// Integers up to 2^53 are exact doubles; so are the powers of ten up to 1e22.
+inline constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+inline constexpr std::size_t kMaxExactPowerOfTen = 22;
+// Digits that always fit the 64-bit mantissa being gathered (10^19 - 1 < 2^64).
+inline constexpr std::size_t kMaxGatheredDigits = 19;
+inline constexpr std::array<double, kMaxExactPowerOfTen + 1> kPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+
+// The plain decimals writers mostly save ("-123", "118817.07"), when the mantissa and the power
+// of ten are both exact doubles: one correctly rounded division then gives the same double as
+// std::from_chars, at a fraction of its cost. Anything else (exponents, long mantissas) is false.
+inline bool QuickNumber(std::string_view text, double& number) {
+  if constexpr (!kExactDoubleDivision) return false;
+  const char* p = text.data();
+  const char* stop = p + text.size();
+  const bool negative = p < stop && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  const char* whole = p;
+  while (p < stop && static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  const std::size_t whole_digits = static_cast<std::size_t>(p - whole);
+  if (whole_digits == 0) return false;
+  std::size_t fraction_digits = 0;
+  if (p < stop && *p == '.') {
+    const char* fraction = ++p;
+    while (p < stop && static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction_digits = static_cast<std::size_t>(p - fraction);
+    if (fraction_digits == 0) return false;
+  }
+  if (p != stop || whole_digits + fraction_digits > kMaxGatheredDigits || mantissa > kMaxExactMantissa ||
+      fraction_digits > kMaxExactPowerOfTen) {
+    return false;
+  }
+  const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+  number = negative ? -value : value;
+  return true;
+}
+
+}  // namespace parvane::detail

@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xlsx/worksheet_read_ahead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "workbook/file_error.h"
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/worksheet_fast_path.h"
+#include "workbook/xlsx/xml_scanner.h"
+
+namespace parvane::detail {
+namespace {
+
+// The first "<row" that starts an element at or after p, or `stop`.
+const char* FindRowStart(const char* p, const char* own_end, const char* stop) {
+  constexpr std::string_view kRow = "<row";
+  while (p < own_end) {
+    const void* hit = std::memchr(p, '<', static_cast<std::size_t>(own_end - p));
+    if (!hit) return stop;
+    p = static_cast<const char*>(hit);
+    const std::string_view view(p, static_cast<std::size_t>(stop - p));
+    if (view.size() > kRow.size() && StartsElement(view, "row")) return p;
+    ++p;
+  }
+  return stop;
+}
+
+// Reads the row at p the fast way, as the scan would; nullptr when it is not a row of the
+// common shape or fails a check (the scan then reads it itself and names the problem).
+const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowBuilder& builder, Block& block) {
+  FastTag tag;
+  std::size_t bytes = 0;
+  if (ReadFastRowStart(std::string_view(p, static_cast<std::size_t>(stop - p)), tag, bytes) != Fast::Done || !tag.r) {
+    return nullptr;
+  }
+  const auto number = ParseRowNumber(*tag.r);
+  if (!number || *number == 0 || *number > kSheetRows) return nullptr;
+  builder.start(static_cast<std::uint32_t>(*number - 1));
+  const char* q = p + bytes;
+  if (!tag.empty) {
+    for (;;) {
+      q = SkipSpace(q, stop);
+      const std::string_view view(q, static_cast<std::size_t>(stop - q));
+      FastCell cell;
+      const Fast result = ReadFastCell(view, cell);
+      if (result == Fast::NeedMore) return nullptr;
+      if (result == Fast::Done) {
+        CellType type = CellType::Number;
+        const std::uint32_t column = builder.begin_cell(cell.tag.r, cell.tag.t, type);
+        if (cell.value && column < builder.limit()) builder.store(column, type, *cell.value);
+        q += cell.bytes;
+        continue;
+      }
+      std::size_t end_bytes = 0;
+      if (ReadFastEndTag(view, "row", end_bytes) != Fast::Done) return nullptr;
+      q += end_bytes;
+      break;
+    }
+  }
+  const std::span<const CellView> cells = builder.finish();
+  const std::size_t first = block.cells.size();
+  block.cells.insert(block.cells.end(), cells.begin(), cells.end());
+  for (const ArenaText& t : builder.arena_texts()) block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
+  block.arena.append(builder.arena());
+  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data.get()),
+                                block.start + static_cast<std::uint64_t>(q - block.data.get()), after_space,
+                                builder.row(), builder.width(), first, cells.size()});
+  return q;
+}
+
+// Reads ahead every row of the common shape that starts in the block.
+void ReadBlockAhead(Block& block, RowBuilder& builder) {
+  const char* base = block.data.get();
+  const char* own_end = base + block.own;
+  const char* stop = base + block.size;
+  const char* p = FindRowStart(base, own_end, stop);
+  const char* last_end = nullptr;
+  while (p < own_end) {
+    const char* end = nullptr;
+    try {
+      end = ReadRowAhead(p, stop, last_end && SkipSpace(last_end, stop) == p, builder, block);
+    } catch (const FileError&) {
+      end = nullptr;
+    }
+    last_end = end;
+    p = FindRowStart(end ? SkipSpace(end, stop) : p + 1, own_end, stop);
+  }
+  for (const ArenaText& t : block.texts) block.cells[t.cell].text = std::string_view(block.arena).substr(t.offset, t.length);
+}
+
+// What read() hands the scan at once: the scan mostly skips rows read ahead, and bytes it
+// skips unread are never copied.
+constexpr std::size_t kScanReadBytes = 64 * 1024;
+
+}  // namespace
+
+ReadAhead::ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit,
+                     const std::filesystem::path& file, const std::string& part, const ScanThreads& threads)
+    : source_(source), block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
+      overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)), window_(4 * threads.workers + 2) {
+  for (std::size_t i = 0; i < threads.workers; ++i) {
+    builders_.push_back(std::make_unique<RowBuilder>(strings, limit, file, part));
+  }
+  for (std::size_t i = 0; i < threads.workers; ++i) workers_.emplace_back([this, i] { work(*builders_[i]); });
+  loader_ = std::thread([this] { load(); });
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  loader_.join();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+std::size_t ReadAhead::read(char* out, std::size_t capacity) {
+  Block* block = reading();
+  if (!block) return 0;
+  const std::size_t n = std::min({capacity, kScanReadBytes, block->own - read_offset_});
+  std::memcpy(out, block->data.get() + read_offset_, n);
+  advance(n);
+  return n;
+}
+
+bool ReadAhead::skip(std::uint64_t n) {
+  while (n > 0) {
+    Block* block = reading();
+    if (!block) return false;
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, block->own - read_offset_));
+    advance(step);
+    n -= step;
+  }
+  return true;
+}
+
+const AheadRow* ReadAhead::row_at(std::uint64_t offset, Block*& holder) {
+  std::unique_lock lock(mutex_);
+  release_before(offset, lock);
+  Block* block = nullptr;
+  for (const std::unique_ptr<Block>& b : blocks_) {
+    if (offset < b->start) break;
+    if (offset < b->start + b->own) {
+      block = b.get();
+      break;
+    }
+  }
+  if (!block) return nullptr;
+  changed_.wait(lock, [block] { return block->done; });
+  lock.unlock();
+  while (block->next_row < block->rows.size() && block->rows[block->next_row].start < offset) ++block->next_row;
+  if (block->next_row == block->rows.size() || block->rows[block->next_row].start != offset) return nullptr;
+  holder = block;
+  return &block->rows[block->next_row];
+}
+
+Block* ReadAhead::reading() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return read_block_ < blocks_.size() || ended_; });
+  if (read_block_ < blocks_.size()) return blocks_[read_block_].get();
+  if (failure_) std::rethrow_exception(failure_);
+  return nullptr;
+}
+
+void ReadAhead::advance(std::size_t n) {
+  read_offset_ += n;
+  read_total_ += n;
+  std::unique_lock lock(mutex_);
+  if (read_offset_ == blocks_[read_block_]->own) {
+    ++read_block_;
+    read_offset_ = 0;
+    // The scan stands at most one buffer behind what it read.
+    if (read_total_ > kMaxXmlTokenBytes) release_before(read_total_ - kMaxXmlTokenBytes, lock);
+    changed_.notify_all();
+  }
+}
+
+void ReadAhead::release_before(std::uint64_t offset, std::unique_lock<std::mutex>& lock) {
+  while (read_block_ > 0 && blocks_.front()->start + blocks_.front()->own <= offset) {
+    Block* front = blocks_.front().get();
+    changed_.wait(lock, [front] { return front->done; });
+    spare_.push_back(std::move(blocks_.front()));
+    blocks_.pop_front();
+    --read_block_;
+    changed_.notify_all();
+  }
+}
+
+void ReadAhead::load() {
+  Block* before = nullptr;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
+      if (stop_) return;
+    }
+    // Fresh memory costs a page fault per 4 KiB, so blocks passed are used again.
+    std::unique_ptr<Block> block;
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        block = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (block) {
+      block->rows.clear();
+      block->cells.clear();
+      block->arena.clear();
+      block->texts.clear();
+      block->next_row = 0;
+      block->done = false;
+    } else {
+      block = std::make_unique<Block>();
+      block->data.reset(new char[block_bytes_ + overlap_bytes_]);
+    }
+    std::size_t n = 0;
+    std::exception_ptr failure;
+    try {
+      while (n < block_bytes_) {
+        const std::size_t got = source_.read(block->data.get() + n, block_bytes_ - n);
+        if (got == 0) break;
+        n += got;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    block->start = loaded_bytes_;
+    block->own = n;
+    block->size = n;
+    loaded_bytes_ += n;
+    if (before) {
+      const std::size_t overlap = std::min(overlap_bytes_, n);
+      std::memcpy(before->data.get() + before->size, block->data.get(), overlap);
+      before->size += overlap;
+    }
+    const bool last = n == 0 || failure;
+    {
+      std::lock_guard lock(mutex_);
+      if (before) waiting_.push_back(before);
+      before = nullptr;
+      if (n > 0) {
+        before = block.get();
+        blocks_.push_back(std::move(block));
+        if (last) waiting_.push_back(before);
+      }
+      if (last) {
+        failure_ = failure;
+        ended_ = true;
+      }
+    }
+    changed_.notify_all();
+    if (last) return;
+  }
+}
+
+void ReadAhead::work(RowBuilder& builder) {
+  for (;;) {
+    Block* block = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+      if (stop_) return;
+      block = waiting_.front();
+      waiting_.pop_front();
+    }
+    try {
+      ReadBlockAhead(*block, builder);
+    } catch (...) {
+      // Out of memory or the like: the scan reads the block itself.
+      block->rows.clear();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      block->done = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace parvane::detail

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "workbook/cell_value.h"
+#include "workbook/xlsx/byte_source.h"
+#include "workbook/xlsx/shared_strings.h"
+#include "workbook/xlsx/worksheet_row_builder.h"
+#include "workbook/xlsx/worksheet_scan.h"
+
+namespace parvane::detail {
+
+// A row a worker read ahead: where it lies in the part, and its cells in its block.
+struct AheadRow {
+  std::uint64_t start;  // offset of its '<' in the part
+  std::uint64_t end;    // just past its end tag
+  bool after_space;     // only white space lies between the row before it in the block and it
+  std::uint32_t index;
+  std::size_t width;
+  std::size_t first_cell;
+  std::size_t cell_count;
+};
+
+// A stretch of the part, with a copy of the start of the next one after it so that a row begun
+// in this block can be read to its end, and the rows a worker read ahead in it.
+struct Block {
+  std::uint64_t start = 0;
+  std::size_t own = 0;   // bytes of this block proper
+  std::size_t size = 0;  // with the copied overlap after them
+  std::unique_ptr<char[]> data;
+  std::vector<AheadRow> rows;
+  std::vector<CellView> cells;
+  std::string arena;
+  std::vector<ArenaText> texts;
+  std::size_t next_row = 0;  // the first row the scan has not passed
+  bool done = false;  // under ReadAhead::mutex_
+};
+
+// Feeds the scan the part as it comes while workers read its rows ahead, block by block. The
+// scan still goes through the part in order and takes a row read ahead only where it stands
+// exactly at that row's start between rows, so anything the workers misjudge (a row inside a
+// comment, say) is simply never used.
+class ReadAhead final : public ByteSource {
+ public:
+  ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,
+            const std::string& part, const ScanThreads& threads);
+  ~ReadAhead() override;
+
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  std::size_t read(char* out, std::size_t capacity) override;
+  bool skip(std::uint64_t n) override;
+
+  // The row read ahead that starts exactly at `offset` (the scan's place between rows), or
+  // nullptr; with the block that holds its cells.
+  const AheadRow* row_at(std::uint64_t offset, Block*& holder);
+
+ private:
+  // The block read() is in, once loaded; nullptr at the end. Rethrows a failure of the source
+  // where it happened.
+  Block* reading();
+  void advance(std::size_t n);
+  // Drops blocks that end before `offset` and read() is past; one still being read ahead is
+  // waited for.
+  void release_before(std::uint64_t offset, std::unique_lock<std::mutex>& lock);
+  // The loader's thread: reads the part block by block a window ahead of read(); each block
+  // goes to the workers once the start of the next is copied after it.
+  void load();
+  void work(RowBuilder& builder);
+
+  ByteSource& source_;
+  const std::size_t block_bytes_;
+  const std::size_t overlap_bytes_;
+  const std::size_t window_;  // blocks loaded ahead of read(): four per worker, and one more each side
+  std::vector<std::unique_ptr<RowBuilder>> builders_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under mutex_:
+  std::deque<std::unique_ptr<Block>> blocks_;
+  std::size_t read_block_ = 0;
+  std::deque<Block*> waiting_;
+  std::vector<std::unique_ptr<Block>> spare_;
+  bool ended_ = false;
+  std::exception_ptr failure_;
+  bool stop_ = false;
+
+  // The loader's own:
+  std::uint64_t loaded_bytes_ = 0;
+  // read()'s own:
+  std::size_t read_offset_ = 0;
+  std::uint64_t read_total_ = 0;
+
+  std::vector<std::thread> workers_;
+  std::thread loader_;
+};
+
+}  // namespace parvane::detail

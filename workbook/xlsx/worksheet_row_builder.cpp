@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xlsx/worksheet_row_builder.h"
+
+#include "workbook/file_error.h"
+
+namespace parvane::detail {
+
+void RowBuilder::fail_at(const std::string& where, const std::string& problem) const {
+  throw ReadError(file_, part_ + ", " + where, problem);
+}
+
+std::string RowBuilder::cell_name(std::uint32_t row, std::uint32_t column) const {
+  return ColumnName(column) + std::to_string(std::uint64_t{row} + 1);
+}
+
+std::uint32_t RowBuilder::checked_column(std::string_view reference) const {
+  const ParsedReference parsed = ParseCellReference(reference);
+  if (parsed.status != ReferenceStatus::Ok) {
+    fail_at("row " + std::to_string(row_ + 1), ReferenceProblem(parsed.status, reference));
+  }
+  if (parsed.place.row != row_) {
+    fail_at("row " + std::to_string(row_ + 1), "cell " + std::string(reference) + " is outside its row");
+  }
+  return parsed.place.column;
+}
+
+}  // namespace parvane::detail

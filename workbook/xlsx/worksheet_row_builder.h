@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The cells of one row, checked and placed as the scan reads them. What runs per cell is defined
+// here, so that the scan and the workers reading ahead, each in its own file, inline it.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/cell_value.h"
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/shared_strings.h"
+#include "workbook/xlsx/worksheet_fast_path.h"
+
+namespace parvane::detail {
+
+enum class CellType { Number, Shared, Inline, String, Boolean, Error, Date };
+
+inline std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+inline bool ParseCellType(std::string_view text, CellType& type) {
+  if (text == "s") type = CellType::Shared;
+  else if (text == "n") type = CellType::Number;
+  else if (text == "inlineStr") type = CellType::Inline;
+  else if (text == "str") type = CellType::String;
+  else if (text == "b") type = CellType::Boolean;
+  else if (text == "e") type = CellType::Error;
+  else if (text == "d") type = CellType::Date;
+  else return false;
+  return true;
+}
+
+// The column of a reference such as "AB7" in row "7", when it is written the plain way (one to
+// three capitals, then exactly the row's digits); nullopt sends it to the full check.
+inline std::optional<std::uint32_t> QuickColumn(std::string_view reference, std::string_view row_digits) {
+  constexpr std::size_t kMaxLetters = 3;
+  std::size_t letters = 0;
+  std::uint32_t column = 0;
+  while (letters < reference.size() && letters < kMaxLetters && reference[letters] >= 'A' && reference[letters] <= 'Z') {
+    column = column * 26 + static_cast<std::uint32_t>(reference[letters] - 'A' + 1);
+    ++letters;
+  }
+  if (letters == 0 || column > kSheetColumns) return std::nullopt;
+  const std::string_view digits = reference.substr(letters);
+  if (digits.size() != row_digits.size()) return std::nullopt;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] != row_digits[i]) return std::nullopt;
+  }
+  return column - 1;
+}
+
+// A text that lives in a row's own arena, placed into its CellView once the row is complete.
+struct ArenaText {
+  std::size_t cell;  // the column in a RowBuilder, the index into its cells in a Block
+  std::size_t offset;
+  std::size_t length;
+};
+// The cells of one row as they are read: places, types and values checked, texts kept in an
+// arena. The scan and the workers reading ahead both use it, so both check alike.
+class RowBuilder {
+ public:
+  RowBuilder(const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,
+             const std::string& part)
+      : strings_(strings), limit_(limit), file_(file), part_(part), cells_(limit) {}
+
+  std::size_t limit() const { return limit_; }
+  std::uint32_t row() const { return row_; }
+  std::size_t width() const { return width_; }
+  const std::string& arena() const { return arena_; }
+  const std::vector<ArenaText>& arena_texts() const { return arena_texts_; }
+
+  [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const;
+
+  void start(std::uint32_t row) {
+    std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
+    used_ = 0;
+    width_ = 0;
+    next_column_ = 0;
+    arena_.clear();
+    arena_texts_.clear();
+    row_ = row;
+    const auto written = std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), std::uint64_t{row} + 1);
+    row_digits_size_ = static_cast<std::size_t>(written.ptr - row_digits_.data());
+  }
+
+  // Places the cell just started, with its r and t attributes when it has them.
+  std::uint32_t begin_cell(const std::string_view* r, const std::string_view* t, CellType& type) {
+    std::uint32_t column = next_column_;
+    if (r) {
+      const auto quick = QuickColumn(*r, std::string_view(row_digits_.data(), row_digits_size_));
+      column = quick ? *quick : checked_column(*r);
+    } else if (column >= kSheetColumns) {
+      fail_at("row " + std::to_string(row_ + 1), "more than 16384 cells in the row");
+    }
+    if (t && !ParseCellType(*t, type)) {
+      fail_at("cell " + cell_name(row_, column), "unknown cell type '" + std::string(*t) + "'");
+    }
+    next_column_ = column + 1;
+    width_ = std::max<std::size_t>(width_, column + 1);
+    return column;
+  }
+
+  // Puts the cell's value into its column; the text is valid only during this call.
+  void store(std::uint32_t column, CellType type, std::string_view value) {
+    CellView& cell = cells_[column];
+    cell = CellView{};
+    switch (type) {
+      case CellType::Number: {
+        const std::string_view text = Trim(value);
+        if (text.empty()) return;
+        cell.is_number = true;
+        cell.number = parse_number(text, column);
+        break;
+      }
+      case CellType::Boolean: {
+        const std::string_view text = Trim(value);
+        if (text.empty()) return;
+        cell.is_number = true;
+        if (text == "1" || text == "true") {
+          cell.number = 1;
+        } else if (text == "0" || text == "false") {
+          cell.number = 0;
+        } else {
+          fail_at("cell " + cell_name(row_, column), "bad boolean '" + std::string(text) + "'");
+        }
+        break;
+      }
+      case CellType::Shared: {
+        const std::string_view text = Trim(value);
+        if (text.empty()) return;
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+        if (error == std::errc::result_out_of_range || (error == std::errc() && end == text.data() + text.size() &&
+                                                        index >= strings_.size())) {
+          fail_at("cell " + cell_name(row_, column), "shared-string index " + std::string(text) +
+                                                         " is out of range (the table has " +
+                                                         std::to_string(strings_.size()) + ")");
+        }
+        if (error != std::errc() || end != text.data() + text.size()) {
+          fail_at("cell " + cell_name(row_, column), "bad shared-string index '" + std::string(text) + "'");
+        }
+        cell.text = strings_.at(index);
+        cell.shared_string = static_cast<std::uint32_t>(index);
+        break;
+      }
+      case CellType::Inline:
+      case CellType::String:
+      case CellType::Error:
+      case CellType::Date:
+        if (value.empty()) return;
+        arena_texts_.push_back(ArenaText{column, arena_.size(), value.size()});
+        arena_.append(value);
+        break;
+    }
+    used_ = std::max<std::size_t>(used_, column + 1);
+  }
+
+  // The row's cells, texts in place; valid until the next start().
+  std::span<const CellView> finish() {
+    for (const ArenaText& t : arena_texts_) cells_[t.cell].text = std::string_view(arena_).substr(t.offset, t.length);
+    return std::span<const CellView>(cells_.data(), used_);
+  }
+
+ private:
+  std::string cell_name(std::uint32_t row, std::uint32_t column) const;
+  std::uint32_t checked_column(std::string_view reference) const;
+
+  double parse_number(std::string_view text, std::uint32_t column) const {
+    std::string_view digits = text;
+    if (digits.front() == '+') digits.remove_prefix(1);
+    double number = 0;
+    if (QuickNumber(digits, number)) return number;
+    const bool starts_well = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits.front())) ||
+                                                 digits.front() == '-' || digits.front() == '.');
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::general);
+    if (!starts_well || error != std::errc() || end != digits.data() + digits.size()) {
+      fail_at("cell " + cell_name(row_, column), "bad number '" + std::string(text) + "'");
+    }
+    return number;
+  }
+
+  const SharedStrings& strings_;
+  const std::size_t limit_;
+  const std::filesystem::path& file_;
+  const std::string& part_;
+  std::vector<CellView> cells_;
+  std::size_t used_ = 0;
+  std::size_t width_ = 0;
+  std::uint32_t row_ = 0;
+  // The row's number as written in its cells' references; seven digits reach row 1048576.
+  std::array<char, 8> row_digits_{};
+  std::size_t row_digits_size_ = 0;
+  std::uint32_t next_column_ = 0;
+  std::string arena_;
+  std::vector<ArenaText> arena_texts_;
+};
+
+}  // namespace parvane::detail

@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xlsx/worksheet_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <span>
+#include <thread>
+
+#include "workbook/file_error.h"
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/worksheet_fast_path.h"
+#include "workbook/xlsx/worksheet_read_ahead.h"
+#include "workbook/xlsx/worksheet_row_builder.h"
+#include "workbook/xlsx/xml_scanner.h"
+
+namespace parvane {
+namespace {
+
+using detail::AheadRow;
+using detail::Block;
+using detail::CellType;
+using detail::Fast;
+using detail::FastCell;
+using detail::FastTag;
+using detail::kFastLookahead;
+using detail::ReadAhead;
+using detail::ReadFastCell;
+using detail::ReadFastEndTag;
+using detail::ReadFastRowStart;
+using detail::RowBuilder;
+
+// The part's first bytes, read before the scan starts, then the rest from the source: a part
+// that ends within them is not worth starting workers for. A failure of the source comes where
+// it happened, after the bytes before it.
+class PrefixedSource final : public ByteSource {
+ public:
+  PrefixedSource(ByteSource& source, std::size_t bytes) : source_(source), prefix_(new char[bytes]) {
+    try {
+      while (size_ < bytes) {
+        const std::size_t n = source_.read(prefix_.get() + size_, bytes - size_);
+        if (n == 0) {
+          ended_ = true;
+          break;
+        }
+        size_ += n;
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+      ended_ = true;
+    }
+  }
+
+  // Whether the part ended (or failed) within the first bytes.
+  bool whole() const { return ended_; }
+
+  std::size_t read(char* out, std::size_t capacity) override {
+    if (offset_ < size_) {
+      const std::size_t n = std::min(capacity, size_ - offset_);
+      std::memcpy(out, prefix_.get() + offset_, n);
+      offset_ += n;
+      return n;
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    if (ended_) return 0;
+    return source_.read(out, capacity);
+  }
+
+ private:
+  ByteSource& source_;
+  std::unique_ptr<char[]> prefix_;
+  std::size_t size_ = 0;
+  std::size_t offset_ = 0;
+  bool ended_ = false;
+  std::exception_ptr failure_;
+};
+
+class WorksheetReader {
+ public:
+  WorksheetReader(ByteSource& source, ReadAhead* ahead, const SharedStrings& strings, std::size_t limit,
+                  const RowHandler& on_row, const std::filesystem::path& file, const std::string& part)
+      : scanner_(source, file, part), ahead_(ahead), on_row_(on_row), builder_(strings, limit, file, part) {}
+
+  SheetExtent read() {
+    if (scanner_.next() != XmlScanner::Token::StartElement) scanner_.fail("not a worksheet");
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::End) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.depth() == 2 && scanner_.local_name() == "sheetData") {
+        read_sheet_data();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+    return SheetExtent{next_row_, widest_};
+  }
+
+ private:
+  // Takes white space between elements: the tokenizer would hand it out as text the reader
+  // passes over.
+  void skip_space() {
+    for (;;) {
+      const std::string_view view = scanner_.buffered();
+      std::size_t n = 0;
+      while (n < view.size() && IsXmlSpace(view[n])) ++n;
+      scanner_.consume(n);
+      if (n < view.size() || !scanner_.ensure(1)) return;
+    }
+  }
+
+  // Runs `read` over what is buffered, reading more while it is cut off short of the lookahead.
+  template <typename Read>
+  bool attempt(Read&& read) {
+    for (;;) {
+      const std::string_view view = scanner_.buffered();
+      const Fast result = read(view);
+      if (result == Fast::Done) return true;
+      if (result == Fast::Unknown || view.size() >= kFastLookahead || !scanner_.ensure(view.size() + 1)) return false;
+    }
+  }
+
+  void read_sheet_data() {
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      skip_space();
+      if (ahead_row()) continue;
+      if (fast_row()) continue;
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) return;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.local_name() == "row") {
+        const XmlAttribute* r = scanner_.attribute("r");
+        begin_row(r ? &r->value : nullptr);
+        read_row_cells();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+  }
+
+  // Takes the row a worker read ahead from here, if there is one; a row out of order is left
+  // to the scan, which names the problem.
+  bool ahead_row() {
+    if (!ahead_ || scanner_.buffered().empty()) return false;
+    Block* block = nullptr;
+    const AheadRow* row = ahead_->row_at(scanner_.offset(), block);
+    if (!row || row->index < next_row_) return false;
+    const std::uint64_t start = row->start;
+    std::uint64_t end = take(*row, *block);
+    // The rows after it with only white space between are where the scan would stand next.
+    std::size_t next = block->next_row + 1;
+    while (next < block->rows.size() && block->rows[next].after_space && block->rows[next].index >= next_row_) {
+      end = take(block->rows[next], *block);
+      ++next;
+    }
+    block->next_row = next;
+    scanner_.skip_bytes(end - start);
+    return true;
+  }
+
+  std::uint64_t take(const AheadRow& row, const Block& block) {
+    for (std::uint64_t gap = next_row_; gap < row.index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
+    on_row_(RowView{row.index, std::span<const CellView>(block.cells.data() + row.first_cell, row.cell_count)});
+    widest_ = std::max(widest_, row.width);
+    next_row_ = std::uint64_t{row.index} + 1;
+    return row.end;
+  }
+
+  bool fast_row() {
+    FastTag tag;
+    std::size_t bytes = 0;
+    if (!attempt([&](std::string_view view) { return ReadFastRowStart(view, tag, bytes); })) return false;
+    begin_row(tag.r);
+    if (tag.empty) {
+      scanner_.consume(bytes);
+      finish_row();
+    } else {
+      scanner_.consume_start_tag(bytes, std::string_view("row").size());
+      read_row_cells();
+    }
+    return true;
+  }
+
+  void begin_row(const std::string_view* r) {
+    std::uint64_t index = next_row_;
+    if (r) {
+      const auto number = ParseRowNumber(*r);
+      if (!number || *number == 0) scanner_.fail("bad row number '" + std::string(*r) + "'");
+      if (*number > kSheetRows) scanner_.fail("row " + std::string(*r) + " is beyond row 1048576");
+      index = *number - 1;
+      if (index < next_row_) {
+        builder_.fail_at("row " + std::to_string(index + 1), "the row comes after row " + std::to_string(next_row_));
+      }
+    } else if (index >= kSheetRows) {
+      scanner_.fail("more than 1048576 rows");
+    }
+    for (std::uint64_t gap = next_row_; gap < index; ++gap) on_row_(RowView{static_cast<std::size_t>(gap), {}});
+    builder_.start(static_cast<std::uint32_t>(index));
+  }
+
+  // The cells of the row just started, up to and including its end tag.
+  void read_row_cells() {
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      skip_space();
+      if (fast_cell()) continue;
+      if (fast_row_end()) break;
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      if (scanner_.local_name() == "c") {
+        read_cell();
+      } else {
+        scanner_.skip_element();
+      }
+    }
+    finish_row();
+  }
+
+  bool fast_row_end() {
+    std::size_t bytes = 0;
+    const std::string_view name = scanner_.open_name();
+    if (!attempt([&](std::string_view view) { return ReadFastEndTag(view, name, bytes); })) return false;
+    scanner_.consume_end_tag(bytes);
+    return true;
+  }
+
+  void finish_row() {
+    on_row_(RowView{builder_.row(), builder_.finish()});
+    widest_ = std::max(widest_, builder_.width());
+    next_row_ = std::uint64_t{builder_.row()} + 1;
+  }
+
+  bool fast_cell() {
+    FastCell cell;
+    if (!attempt([&](std::string_view view) { return ReadFastCell(view, cell); })) return false;
+    CellType type = CellType::Number;
+    const std::uint32_t column = builder_.begin_cell(cell.tag.r, cell.tag.t, type);
+    if (cell.value && column < builder_.limit()) builder_.store(column, type, *cell.value);
+    scanner_.consume(cell.bytes);
+    return true;
+  }
+
+  void read_cell() {
+    const XmlAttribute* r = scanner_.attribute("r");
+    const XmlAttribute* t = scanner_.attribute("t");
+    CellType type = CellType::Number;
+    const std::uint32_t column = builder_.begin_cell(r ? &r->value : nullptr, t ? &t->value : nullptr, type);
+
+    const bool kept = column < builder_.limit();
+    const std::size_t depth = scanner_.depth();
+    for (;;) {
+      const XmlScanner::Token token = scanner_.next();
+      if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) break;
+      if (token != XmlScanner::Token::StartElement) continue;
+      const std::string_view name = scanner_.local_name();
+      if (name == "v") {
+        const std::string_view text = scanner_.element_text();
+        if (kept) builder_.store(column, type, text);
+      } else if (name == "is") {
+        inline_.clear();
+        ReadStringItem(scanner_, inline_);
+        if (kept && type == CellType::Inline) builder_.store(column, CellType::String, inline_);
+      } else {
+        scanner_.skip_element();
+      }
+    }
+  }
+
+  XmlScanner scanner_;
+  ReadAhead* ahead_;
+  const RowHandler& on_row_;
+  RowBuilder builder_;
+  std::size_t widest_ = 0;
+  std::uint64_t next_row_ = 0;
+  std::string inline_;
+};
+
+}  // namespace
+
+ScanThreads DefaultScanThreads() {
+  // Two threads are busy already (the caller's scan and the inflating one); four workers keep a
+  // scan at the pace of inflating, and more only contend for memory.
+  constexpr std::size_t kBusyThreads = 2;
+  constexpr std::size_t kMaxWorkers = 4;
+  constexpr std::size_t kBlockBytes = 1024 * 1024;
+  // A row of the common shape runs to a few hundred bytes; 64 KiB lets rows hundreds of cells
+  // wide cross a block's end and still be read ahead.
+  constexpr std::size_t kOverlapBytes = 64 * 1024;
+  const std::size_t cores = std::thread::hardware_concurrency();
+  return ScanThreads{cores > kBusyThreads ? std::min(cores - kBusyThreads, kMaxWorkers) : 0, kBlockBytes,
+                     kOverlapBytes};
+}
+
+SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
+                          const RowHandler& on_row, const std::filesystem::path& file, const std::string& part,
+                          const ScanThreads& threads) {
+  const std::size_t limit = std::min<std::size_t>(column_limit, kSheetColumns);
+  if (threads.workers == 0) {
+    WorksheetReader reader(source, nullptr, strings, limit, on_row, file, part);
+    return reader.read();
+  }
+  PrefixedSource prefixed(source, std::max<std::size_t>(threads.block_bytes, 1));
+  if (prefixed.whole()) {
+    WorksheetReader reader(prefixed, nullptr, strings, limit, on_row, file, part);
+    return reader.read();
+  }
+  ReadAhead ahead(prefixed, strings, limit, file, part, threads);
+  WorksheetReader reader(ahead, &ahead, strings, limit, on_row, file, part);
+  return reader.read();
+}
+
+SheetExtent ScanWorksheetXml(std::string_view xml, const SharedStrings& strings, std::size_t column_limit,
+                             const RowHandler& on_row, const ScanThreads& threads) {
+  MemorySource source(xml);
+  return ScanWorksheet(source, strings, column_limit, on_row, "", "xl/worksheets/sheet1.xml", threads);
+}
+
+}  // namespace parvane

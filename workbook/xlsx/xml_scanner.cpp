@@ -1,0 +1,443 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xlsx/xml_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "workbook/file_error.h"
+#include "workbook/utf8.h"
+#include "workbook/xlsx/xml_bytes.h"
+
+namespace parvane {
+namespace {
+
+// Bytes asked of the source per read; the buffer grows past this only for a longer token.
+constexpr std::size_t kReadBytes = 1024 * 1024;
+// An entity longer than this ("&#x0010FFFF;" is 12) is malformed; stop looking for its ';'.
+constexpr std::size_t kMaxEntityBytes = 12;
+// Largest code point XML allows.
+constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
+
+bool AllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsXmlSpace); }
+
+bool IsXmlChar(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= kMaxCodePoint);
+}
+
+// The entity body between '&' and ';' as a character; false when it is none XML knows.
+bool DecodeEntity(std::string_view body, std::string& out) {
+  if (body == "lt") return out.push_back('<'), true;
+  if (body == "gt") return out.push_back('>'), true;
+  if (body == "amp") return out.push_back('&'), true;
+  if (body == "quot") return out.push_back('"'), true;
+  if (body == "apos") return out.push_back('\''), true;
+  if (body.size() < 2 || body[0] != '#') return false;
+  const bool hex = body[1] == 'x';
+  const std::string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  std::uint32_t code = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+  if (error != std::errc() || end != digits.data() + digits.size() || !IsXmlChar(code)) return false;
+  AppendUtf8(code, out);
+  return true;
+}
+
+}  // namespace
+
+std::size_t MemorySource::read(char* out, std::size_t capacity) {
+  const std::size_t n = std::min(capacity, rest_.size());
+  std::memcpy(out, rest_.data(), n);
+  rest_.remove_prefix(n);
+  return n;
+}
+
+void AppendXmlText(const XmlScanner& scanner, std::string_view raw, std::string& out) {
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const char c = raw[i];
+    if (c == '&') {
+      const std::size_t semicolon = raw.find(';', i + 1);
+      const std::string_view body =
+          semicolon == std::string_view::npos ? raw.substr(i + 1) : raw.substr(i + 1, semicolon - i - 1);
+      if (semicolon == std::string_view::npos || body.size() > kMaxEntityBytes || !DecodeEntity(body, out)) {
+        scanner.fail("malformed XML: bad entity &" + std::string(body.substr(0, kMaxEntityBytes)) +
+                     (semicolon == std::string_view::npos ? "" : ";"));
+      }
+      i = semicolon + 1;
+    } else if (c == '\r') {
+      out.push_back('\n');
+      i += (i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
+    } else {
+      const std::size_t next = raw.find_first_of("&\r", i);
+      const std::size_t stop = next == std::string_view::npos ? raw.size() : next;
+      out.append(raw.substr(i, stop - i));
+      i = stop;
+    }
+  }
+}
+
+XmlScanner::XmlScanner(ByteSource& source, std::filesystem::path file, std::string part)
+    : source_(source), file_(std::move(file)), part_(std::move(part)), buffer_(new char[kReadBytes]),
+      capacity_(kReadBytes) {
+  attributes_.reserve(kMaxXmlAttributes);
+  // Reserved whole, so the views into these strings never move while a tag is being read.
+  attribute_scratch_.resize(kMaxXmlAttributes);
+}
+
+void XmlScanner::fail(const std::string& problem) const { throw ReadError(file_, part_, problem); }
+void XmlScanner::malformed(const std::string& what) const { fail("malformed XML: " + what); }
+
+static std::string_view LocalPart(std::string_view name, std::size_t colon) {
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const XmlAttribute* XmlScanner::attribute(std::string_view name) const {
+  for (const XmlAttribute& a : attributes_) {
+    if (SameXmlName(a.name, name)) return &a;
+  }
+  return nullptr;
+}
+
+bool XmlScanner::refill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    base_ += pos_;
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == capacity_) {
+    if (capacity_ >= kMaxXmlTokenBytes) fail("an XML tag or text is longer than 16 MiB");
+    const std::size_t grown = std::min(capacity_ * 2, kMaxXmlTokenBytes);
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  const std::size_t n = source_.read(buffer_.get() + end_, capacity_ - end_);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+void XmlScanner::start() {
+  constexpr std::size_t kBomBytes = 3;
+  while (end_ < kBomBytes && refill()) {
+  }
+  started_ = true;
+  const auto* b = reinterpret_cast<const unsigned char*>(buffer_.get());
+  if (end_ >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+    fail("the part is not UTF-8 encoded");
+  }
+  if (end_ >= kBomBytes && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) pos_ = kBomBytes;
+}
+
+XmlScanner::Token XmlScanner::next() {
+  if (!started_) start();
+  if (pending_end_) {
+    pending_end_ = false;
+    open_names_.resize(open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0);
+    open_ends_.pop_back();
+    return Token::EndElement;
+  }
+  for (;;) {
+    if (pos_ == end_ && !refill()) return finish();
+    Token token = Token::End;
+    if (buffer_[pos_] == '<') {
+      const Markup result = scan_markup(token);
+      if (result == Markup::Token) return token;
+      if (result == Markup::NeedMore && !refill()) malformed("the part ends inside a tag");
+    } else if (scan_text(token)) {
+      return token;
+    }
+  }
+}
+
+bool XmlScanner::ensure(std::size_t n) {
+  if (pending_end_ || !started_ || n > kMaxXmlTokenBytes) return false;
+  while (end_ - pos_ < n) {
+    if (!refill()) return false;
+  }
+  return true;
+}
+
+void XmlScanner::consume_start_tag(std::size_t n, std::size_t name_bytes) {
+  if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
+  if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
+  root_seen_ = true;
+  name_ = std::string_view(buffer_.get() + pos_ + 1, name_bytes);
+  local_name_ = LocalPart(name_, name_.find(':'));
+  attributes_.clear();
+  open_names_.append(name_);
+  open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
+  pos_ += n;
+}
+
+void XmlScanner::consume_end_tag(std::size_t n) {
+  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+  name_ = std::string_view(buffer_.get() + pos_ + 2, open_names_.size() - begin);
+  local_name_ = LocalPart(name_, name_.find(':'));
+  open_names_.resize(begin);
+  open_ends_.pop_back();
+  pos_ += n;
+}
+
+void XmlScanner::skip_bytes(std::uint64_t n) {
+  if (n <= end_ - pos_) {
+    pos_ += static_cast<std::size_t>(n);
+    return;
+  }
+  n -= end_ - pos_;
+  base_ += end_;
+  pos_ = 0;
+  end_ = 0;
+  if (!source_.skip(n)) malformed("the part ends inside a tag");
+  base_ += n;
+}
+
+XmlScanner::Token XmlScanner::finish() {
+  if (!open_ends_.empty()) {
+    const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+    malformed("the part ends inside <" + open_names_.substr(begin) + ">");
+  }
+  if (!root_seen_) malformed("the part has no root element");
+  return Token::End;
+}
+
+bool XmlScanner::scan_text(Token& token) {
+  const char* begin = buffer_.get() + pos_;
+  const char* stop = buffer_.get() + end_;
+  const char* p = begin;
+  bool special = false;
+  while (p < stop && *p != '<') {
+    special |= *p == '&' || *p == '\r';
+    ++p;
+  }
+  if (p == stop && !eof_) {
+    // The text may go on past what is buffered: read more and look again.
+    refill();
+    return false;
+  }
+  const std::string_view raw(begin, static_cast<std::size_t>(p - begin));
+  pos_ += raw.size();
+  if (open_ends_.empty()) {
+    if (!AllSpace(raw)) malformed("text outside the root element");
+    return false;
+  }
+  text_ = decoded(raw, special);
+  token = Token::Text;
+  return true;
+}
+
+std::string_view XmlScanner::decoded(std::string_view raw, bool special) {
+  if (!special) return raw;
+  text_scratch_.clear();
+  AppendXmlText(*this, raw, text_scratch_);
+  return text_scratch_;
+}
+
+XmlScanner::Markup XmlScanner::scan_markup(Token& token) {
+  if (pos_ + 1 >= end_) return Markup::NeedMore;
+  const char c = buffer_[pos_ + 1];
+  if (c == '/') {
+    const Markup result = scan_end_tag(pos_);
+    if (result == Markup::Token) token = Token::EndElement;
+    return result;
+  }
+  if (c == '?' || c == '!') return scan_special(pos_, token);
+  const Markup result = scan_start_tag(pos_);
+  if (result == Markup::Token) token = Token::StartElement;
+  return result;
+}
+
+XmlScanner::Markup XmlScanner::scan_end_tag(std::size_t at) {
+  const char* b = buffer_.get();
+  std::size_t q = at + 2;
+  while (q < end_ && IsXmlNameChar(b[q])) ++q;
+  const std::string_view name(b + at + 2, q - at - 2);
+  while (q < end_ && IsXmlSpace(b[q])) ++q;
+  if (q >= end_) return Markup::NeedMore;
+  if (b[q] != '>' || name.empty()) malformed("bad end tag </" + std::string(name) + ">");
+  if (open_ends_.empty()) malformed("end tag </" + std::string(name) + "> without a start tag");
+  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+  const std::string_view open = std::string_view(open_names_).substr(begin);
+  if (!SameXmlName(open, name)) {
+    malformed("end tag </" + std::string(name) + "> does not match <" + std::string(open) + ">");
+  }
+  open_names_.resize(begin);
+  open_ends_.pop_back();
+  name_ = name;
+  local_name_ = LocalPart(name, name.find(':'));
+  pos_ = q + 1;
+  return Markup::Token;
+}
+
+XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
+  const char* b = buffer_.get();
+  if (!IsXmlNameStart(b[at + 1])) malformed("bad character after '<'");
+  if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
+  std::size_t q = at + 1;
+  std::size_t colon = std::string_view::npos;
+  while (q < end_ && IsXmlNameChar(b[q])) {
+    if (b[q] == ':' && colon == std::string_view::npos) colon = q - at - 1;
+    ++q;
+  }
+  const std::string_view name(b + at + 1, q - at - 1);
+  attributes_.clear();
+  bool empty = false;
+  for (;;) {
+    const std::size_t before = q;
+    while (q < end_ && IsXmlSpace(b[q])) ++q;
+    if (q >= end_) return Markup::NeedMore;
+    if (b[q] == '>') {
+      ++q;
+      break;
+    }
+    if (b[q] == '/') {
+      if (q + 1 >= end_) return Markup::NeedMore;
+      if (b[q + 1] != '>') malformed("bad tag <" + std::string(name) + ">");
+      q += 2;
+      empty = true;
+      break;
+    }
+    if (q == before || !IsXmlNameStart(b[q])) malformed("bad attribute in <" + std::string(name) + ">");
+    const std::size_t name_begin = q;
+    while (q < end_ && IsXmlNameChar(b[q])) ++q;
+    const std::string_view attribute_name(b + name_begin, q - name_begin);
+    while (q < end_ && IsXmlSpace(b[q])) ++q;
+    if (q >= end_) return Markup::NeedMore;
+    if (b[q] != '=') malformed("attribute " + std::string(attribute_name) + " has no value");
+    ++q;
+    while (q < end_ && IsXmlSpace(b[q])) ++q;
+    if (q >= end_) return Markup::NeedMore;
+    const char quote = b[q];
+    if (quote != '"' && quote != '\'') malformed("attribute " + std::string(attribute_name) + " is not quoted");
+    std::size_t close_at = q + 1;
+    bool entity = false;
+    while (close_at < end_ && b[close_at] != quote) {
+      if (b[close_at] == '<') malformed("'<' in an attribute value");
+      entity |= b[close_at] == '&';
+      ++close_at;
+    }
+    if (close_at >= end_) return Markup::NeedMore;
+    const std::string_view raw(b + q + 1, close_at - q - 1);
+    q = close_at + 1;
+    for (const XmlAttribute& seen : attributes_) {
+      if (SameXmlName(seen.name, attribute_name)) {
+        malformed("duplicate attribute " + std::string(attribute_name));
+      }
+    }
+    if (attributes_.size() == kMaxXmlAttributes) malformed("too many attributes in <" + std::string(name) + ">");
+    std::string_view value = raw;
+    if (entity) {
+      std::string& scratch = attribute_scratch_[attributes_.size()];
+      scratch.clear();
+      AppendXmlText(*this, raw, scratch);
+      value = scratch;
+    }
+    attributes_.push_back(XmlAttribute{attribute_name, value});
+  }
+  if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
+  open_names_.append(name);
+  open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
+  root_seen_ = true;
+  name_ = name;
+  local_name_ = LocalPart(name, colon);
+  pending_end_ = empty;
+  pos_ = q;
+  return Markup::Token;
+}
+
+XmlScanner::Markup XmlScanner::scan_special(std::size_t at, Token& token) {
+  const std::string_view rest(buffer_.get() + at, end_ - at);
+  constexpr std::string_view kComment = "<!--";
+  constexpr std::string_view kCdata = "<![CDATA[";
+  constexpr std::string_view kDoctype = "<!DOCTYPE";
+  if (rest[1] == '?') {
+    const std::size_t close = rest.find("?>", 2);
+    if (close == std::string_view::npos) return Markup::NeedMore;
+    pos_ = at + close + 2;
+    return Markup::Skipped;
+  }
+  if (rest.size() < kCdata.size() && !eof_) return Markup::NeedMore;
+  if (rest.starts_with(kComment)) {
+    const std::size_t close = rest.find("-->", kComment.size());
+    if (close == std::string_view::npos) return Markup::NeedMore;
+    pos_ = at + close + 3;
+    return Markup::Skipped;
+  }
+  if (rest.starts_with(kCdata)) {
+    const std::size_t close = rest.find("]]>", kCdata.size());
+    if (close == std::string_view::npos) return Markup::NeedMore;
+    if (open_ends_.empty()) malformed("text outside the root element");
+    text_ = rest.substr(kCdata.size(), close - kCdata.size());
+    pos_ = at + close + 3;
+    token = Token::Text;
+    return Markup::Token;
+  }
+  if (rest.starts_with(kDoctype) || rest.starts_with("<!ENTITY")) fail("a DTD is not allowed");
+  malformed("bad markup after '<!'");
+}
+
+bool XmlScanner::quick_element_text(std::string_view& text) {
+  // The usual shape: one run of text, then the element's own end tag, both already buffered.
+  const char* b = buffer_.get();
+  std::size_t p = pos_;
+  bool special = false;
+  while (p < end_ && b[p] != '<') {
+    special |= b[p] == '&' || b[p] == '\r';
+    ++p;
+  }
+  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+  const std::string_view open = std::string_view(open_names_).substr(begin);
+  const std::size_t tag_end = p + 2 + open.size();
+  if (tag_end >= end_ || b[p + 1] != '/' || !SameXmlName(std::string_view(b + p + 2, open.size()), open) ||
+      b[tag_end] != '>') {
+    return false;
+  }
+  text = decoded(std::string_view(b + pos_, p - pos_), special);
+  name_ = std::string_view(b + p + 2, open.size());
+  local_name_ = LocalPart(name_, name_.find(':'));
+  open_names_.resize(begin);
+  open_ends_.pop_back();
+  pos_ = tag_end + 1;
+  return true;
+}
+
+std::string_view XmlScanner::element_text() {
+  if (pending_end_) {
+    next();
+    return {};
+  }
+  std::string_view text;
+  if (quick_element_text(text)) return text;
+  if (!eof_ && refill() && quick_element_text(text)) return text;
+  element_scratch_.clear();
+  const std::size_t depth_at_start = depth();
+  for (;;) {
+    const Token token = next();
+    if (token == Token::Text) {
+      element_scratch_.append(text_);
+      if (element_scratch_.size() > kMaxXmlTokenBytes) fail("an XML tag or text is longer than 16 MiB");
+    } else if (token == Token::StartElement) {
+      skip_element();
+    } else if (depth() < depth_at_start) {
+      return element_scratch_;
+    }
+  }
+}
+
+void XmlScanner::skip_element() {
+  const std::size_t depth_at_start = depth();
+  while (depth() >= depth_at_start) {
+    if (next() == Token::End) return;
+  }
+}
+
+}  // namespace parvane

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/xlsx/byte_source.h"
+
+namespace parvane {
+
+// The longest single token (a tag with its attributes, or one run of text) the scanner holds:
+// a spreadsheet cell keeps at most 32,767 characters, which even as character references
+// (10 bytes each) stays near 330 KB; 16 MiB leaves room for other writers and still caps memory.
+inline constexpr std::size_t kMaxXmlTokenBytes = 16 * 1024 * 1024;
+// SpreadsheetML nests about ten deep (worksheet, sheetData, row, c, is, r, t, plus extensions);
+// 256 allows any real writer and stops a file made only to exhaust the element stack.
+inline constexpr std::size_t kMaxXmlDepth = 256;
+// The root elements real writers save carry a few dozen namespace declarations at most.
+inline constexpr std::size_t kMaxXmlAttributes = 256;
+
+struct XmlAttribute {
+  std::string_view name;   // as written, with any prefix
+  std::string_view value;  // entities and character references decoded
+};
+
+// A small strict pull tokenizer for the SpreadsheetML parts of a package, over a rolling buffer:
+// elements, attributes, text (entities, character references and CDATA decoded); comments and
+// processing instructions skipped; a DTD refused (so no entity is ever declared or expanded).
+// Malformed input throws FileError(file, part, "malformed XML: ...").
+// Everything a token hands out is valid only until the next call to next().
+class XmlScanner {
+ public:
+  enum class Token { StartElement, EndElement, Text, End };
+
+  XmlScanner(ByteSource& source, std::filesystem::path file, std::string part);
+
+  // An empty element <a/> comes as StartElement then EndElement. Text may come in several
+  // tokens (around comments or CDATA): collect until the element ends.
+  Token next();
+
+  std::string_view name() const { return name_; }
+  // The name without its prefix: "x:row" -> "row".
+  std::string_view local_name() const { return local_name_; }
+  std::span<const XmlAttribute> attributes() const { return attributes_; }
+  // The unprefixed attribute of this name, or nullptr.
+  const XmlAttribute* attribute(std::string_view name) const;
+  std::string_view text() const { return text_; }
+  // Open elements, counting the one just started and not the one just ended.
+  std::size_t depth() const { return open_ends_.size(); }
+
+  // Reads past the rest of the element just started, whatever it holds.
+  void skip_element();
+  // Reads the text of the element just started up to and including its end tag (elements inside
+  // it are skipped). Valid until the next call; the common <v>123</v> costs no copy.
+  std::string_view element_text();
+
+  // Direct access for a reader's fast path over shapes it knows, between tokens. buffered() is
+  // what is read and not yet taken (nothing while an empty element's end is still to come, or
+  // before the first token). The caller takes bytes only as whole elements, ignorable white
+  // space between elements, or a start or end tag it checked as the tokenizer would, so the open
+  // elements stay as they were; anything else it leaves to next(). Views stay valid until the
+  // next call to ensure() or next().
+  std::string_view buffered() const {
+    if (pending_end_ || !started_) return {};
+    return std::string_view(buffer_.get() + pos_, end_ - pos_);
+  }
+  // Reads on until `n` bytes are buffered; false when the part ends first or `n` is past the
+  // longest token.
+  bool ensure(std::size_t n);
+  // Takes `n` bytes of whole elements or white space.
+  void consume(std::size_t n) { pos_ += n; }
+  // Takes a start tag of `n` bytes whose name, `name_bytes` long, follows its '<'; the element
+  // is then open as if next() had read it (and its attributes are not kept).
+  void consume_start_tag(std::size_t n, std::size_t name_bytes);
+  // The innermost open element's name, as written.
+  std::string_view open_name() const {
+    const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
+    return std::string_view(open_names_).substr(begin);
+  }
+  // Takes the end tag, `n` bytes, of the innermost open element, checked by the caller.
+  void consume_end_tag(std::size_t n);
+  // Where buffered() begins, counted in bytes from the start of the part.
+  std::uint64_t offset() const { return base_ + pos_; }
+  // Takes `n` bytes of whole elements that may run past what is buffered (the caller read them
+  // elsewhere).
+  void skip_bytes(std::uint64_t n);
+
+  [[noreturn]] void fail(const std::string& problem) const;
+  const std::filesystem::path& file() const { return file_; }
+  const std::string& part() const { return part_; }
+
+ private:
+  enum class Markup { Token, Skipped, NeedMore };
+
+  bool refill();
+  void start();
+  Markup scan_markup(Token& token);
+  Markup scan_end_tag(std::size_t at);
+  Markup scan_start_tag(std::size_t at);
+  Markup scan_special(std::size_t at, Token& token);
+  bool scan_text(Token& token);
+  std::string_view decoded(std::string_view raw, bool special);
+  bool quick_element_text(std::string_view& text);
+  Token finish();
+  [[noreturn]] void malformed(const std::string& what) const;
+
+  ByteSource& source_;
+  std::filesystem::path file_;
+  std::string part_;
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::uint64_t base_ = 0;  // offset of buffer_[0] in the part
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool started_ = false;
+  bool root_seen_ = false;
+  bool pending_end_ = false;
+
+  std::string open_names_;
+  std::vector<std::uint32_t> open_ends_;
+
+  std::string_view name_;
+  std::string_view local_name_;
+  std::string_view text_;
+  std::string text_scratch_;
+  std::string element_scratch_;
+  std::vector<XmlAttribute> attributes_;
+  std::vector<std::string> attribute_scratch_;
+};
+
+// Decodes the five entities and character references of `raw` onto `out` and turns line ends
+// into '\n' as XML has it; throws through `scanner.fail` on a bad entity.
+void AppendXmlText(const XmlScanner& scanner, std::string_view raw, std::string& out);
+
+}  // namespace parvane
