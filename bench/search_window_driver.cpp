@@ -8,7 +8,7 @@
 #include <QListView>
 #include <QTest>
 
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 namespace parvane::bench {
 namespace {
