@@ -6,7 +6,8 @@ function(add_parvane_test name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main parvane_flags parvane_test_support)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Cases are named by the tables; their values printed as bytes would only bury the names.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PARVANE_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-artifacts")
 endfunction()
 

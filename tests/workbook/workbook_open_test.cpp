@@ -17,7 +17,7 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(xls_open_workbook, RecognisesAnXlsByItsContentWhateverItsName) {
+TEST(XlsOpenWorkbook, RecognisesAnXlsByItsContentWhateverItsName) {
   XlsWriter writer;
   const auto sheet = writer.AddSheet("Data");
   writer.Write(sheet, 0, 0, "year");
@@ -39,7 +39,7 @@ struct OpenFailureCase {
   const char* problem;
 };
 
-TEST(xls_open_workbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
+TEST(XlsOpenWorkbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
   const std::vector<OpenFailureCase> cases = {
       {"a missing file", [](const std::filesystem::path&) {}, "the file does not exist"},
       {"zero bytes", [](const std::filesystem::path& path) { WriteFile(path, ""); }, "the file is empty"},
@@ -61,7 +61,7 @@ TEST(xls_open_workbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
   }
 }
 
-TEST(xls_open_workbook, ReportWrittenAsXlsReadsBackAsATable) {
+TEST(XlsOpenWorkbook, ReportWrittenAsXlsReadsBackAsATable) {
   const std::vector<std::string> header = {"employer", "surname", "given_name", "position", "salary_paid",
                                            "taxable_benefits", "year", "CPI", "salary_change"};
   XlsWriter writer;

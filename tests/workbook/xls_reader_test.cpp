@@ -60,7 +60,7 @@ std::vector<std::uint8_t> SampleWorkbook(bool with_second_sheet) {
   return writer.Bytes();
 }
 
-TEST(xls_reader, RowsEndAtTheirLastCellAndTheExtentCountsTheWidestRow) {
+TEST(XlsReader, RowsEndAtTheirLastCellAndTheExtentCountsTheWidestRow) {
   TempDir folder;
   WriteFile(folder / "cpi.xls", AsString(SampleWorkbook(false)));
   const auto workbook = OpenXlsWorkbook(folder / "cpi.xls");
@@ -77,7 +77,7 @@ TEST(xls_reader, RowsEndAtTheirLastCellAndTheExtentCountsTheWidestRow) {
   EXPECT_EQ(read.extent.column_count, 4u) << "wrong column count";
 }
 
-TEST(xls_reader, ColumnLimitCutsRowsButNotTheExtent) {
+TEST(XlsReader, ColumnLimitCutsRowsButNotTheExtent) {
   TempDir folder;
   WriteFile(folder / "cpi.xls", AsString(SampleWorkbook(false)));
   const auto workbook = OpenXlsWorkbook(folder / "cpi.xls");
@@ -88,7 +88,7 @@ TEST(xls_reader, ColumnLimitCutsRowsButNotTheExtent) {
   EXPECT_EQ(read.extent.column_count, 4u) << "the extent depends on the column limit";
 }
 
-TEST(xls_reader, SecondSheetDoesNotChangeWhatTheFirstReads) {
+TEST(XlsReader, SecondSheetDoesNotChangeWhatTheFirstReads) {
   TempDir folder;
   WriteFile(folder / "one.xls", AsString(SampleWorkbook(false)));
   WriteFile(folder / "two.xls", AsString(SampleWorkbook(true)));
@@ -220,7 +220,7 @@ struct BadInputCase {
 };
 
 // A compound file laid out otherwise than this program's own: here one sector of zeros more.
-TEST(xls_reader, ReadsTheCellsOfAnotherWritersCompoundFile) {
+TEST(XlsReader, ReadsTheCellsOfAnotherWritersCompoundFile) {
   TempDir folder;
   WriteFile(folder / "ours.xls", AsString(SampleWorkbook(false)));
   WriteFile(folder / "other.xls", AsString(SampleWorkbook(false)) + std::string(512, '\0'));
@@ -288,9 +288,9 @@ TEST_P(XlsLargeClaims, ReadsTheCellsTheFileHolds) {
   EXPECT_EQ(extent.column_count, c.column_count) << "wrong column count";
 }
 
-INSTANTIATE_TEST_SUITE_P(xls_reader, XlsLargeClaims, ::testing::ValuesIn(kLargeClaimCases), testing::NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(XlsReader, XlsLargeClaims, ::testing::ValuesIn(kLargeClaimCases), testing::NamedByWhat());
 
-TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
+TEST(XlsReader, BadInputIsRefusedWithAReadableProblem) {
   const std::vector<BadInputCase> cases = {
       {"a missing file", [] { return std::string("<missing>"); }, "the file does not exist"},
       {"zero bytes", [] { return std::string(); }, "the file is empty"},
@@ -330,7 +330,7 @@ TEST(xls_reader, BadInputIsRefusedWithAReadableProblem) {
 }
 
 // Opened as a file, a folder once failed as one that "cannot be read".
-TEST(xls_reader, AFolderIsRefusedAsOne) {
+TEST(XlsReader, AFolderIsRefusedAsOne) {
   TempDir folder;
   try {
     OpenXlsWorkbook(folder.path());
@@ -387,7 +387,7 @@ TEST_P(XlsDamagedCompoundFiles, AreRefusedSayingWhatDoesNotHoldTogether) {
 constexpr std::size_t kEntry = 128;
 
 INSTANTIATE_TEST_SUITE_P(
-    xls_reader, XlsDamagedCompoundFiles,
+    XlsReader, XlsDamagedCompoundFiles,
     ::testing::Values(
         DamagedCompoundCase{"a header cut off", [](std::string& b, std::size_t, std::size_t) { b.resize(100); }, "header",
                             "corrupt compound file: the header is cut off"},

@@ -87,7 +87,7 @@ TEST_P(XlsCellRecords, ReadAsTheXlsxReaderReadsTheSameKinds) {
 const std::u16string kEmoji = u"\U0001F600";
 
 INSTANTIATE_TEST_SUITE_P(
-    xls_reader, XlsCellRecords,
+    XlsReader, XlsCellRecords,
     ::testing::Values(
         CellCase{"NUMBER", OneSheet(kBiff8, {}, {{biff::kNumberId, Cell(0, 1).f64(-2.5e300)}}), {{"", -2.5e300}}},
         CellCase{"RK integers and doubles, some divided by 100",
@@ -196,7 +196,7 @@ TEST_P(XlsSharedStrings, ReadWholeAcrossContinueRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    xls_reader, XlsSharedStrings,
+    XlsReader, XlsSharedStrings,
     ::testing::Values(
         SharedStringCase{"one-byte characters going on as UTF-16",
                          2,
@@ -250,7 +250,7 @@ TEST_P(XlsWorksheets, AreTheWorksheetsInWorkbookOrder) {
 std::vector<BiffRecord> NamedCell(const char* name) { return {{biff::kLabelId, Cell(0, 0).text8(name)}}; }
 
 INSTANTIATE_TEST_SUITE_P(
-    xls_reader, XlsWorksheets,
+    XlsReader, XlsWorksheets,
     ::testing::Values(
         SheetsCase{"a chart sheet first", kBiff8, {{"Chart1", 2, 0x0020, {}}, {"Data", 0, 0x0010, NamedCell("Data")}}, {"Data"}},
         SheetsCase{"a macro sheet first", kBiff8, {{"Macro1", 1, 0x0040, {}}, {"Data", 0, 0x0010, NamedCell("Data")}}, {"Data"}},
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"One", "Two"}}),
     testing::NamedByWhat());
 
-TEST(xls_reader, RkNumbersDecodeTheirThirtyBits) {
+TEST(XlsReader, RkNumbersDecodeTheirThirtyBits) {
   EXPECT_EQ(biff::RkNumber(RkInteger(-536870912, false)), -536870912.0) << "the smallest RK integer";
   EXPECT_EQ(biff::RkNumber(RkInteger(536870911, false)), 536870911.0) << "the largest RK integer";
   EXPECT_EQ(biff::RkNumber(RkDouble(1.0, true)), 0.01) << "a double divided by 100";
@@ -319,7 +319,7 @@ std::vector<std::uint8_t> RawBof(std::uint16_t id, std::uint16_t version) {
 std::vector<std::uint8_t> Filled(std::size_t size) { return std::vector<std::uint8_t>(size, 0x09); }
 
 INSTANTIATE_TEST_SUITE_P(
-    xls_reader, XlsBadRecords,
+    XlsReader, XlsBadRecords,
     ::testing::Values(
         BadRecordCase{"a bare BIFF2 stream", RawBof(0x0009, 0x0002), "BOF record at offset 0",
                       "the file is an Excel 2.x worksheet (BIFF2), which this program does not read (Excel 5.0 and "

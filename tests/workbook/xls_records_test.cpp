@@ -60,9 +60,9 @@ struct RecordCase {
 
 void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
-class xls_records : public ::testing::TestWithParam<RecordCase> {};
+class XlsRecords : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(xls_records, AppendsTheDocumentedBytes) {
+TEST_P(XlsRecords, AppendsTheDocumentedBytes) {
   Stream out;
   GetParam().append(out);
   EXPECT_EQ(Hex(out), Hex(GetParam().bytes)) << GetParam().name << " record differs";
@@ -77,7 +77,7 @@ Stream NumberBytes(std::uint64_t bits) {
 constexpr std::uint64_t kNanWithPayload = 0x7FF8000000000123;
 
 INSTANTIATE_TEST_SUITE_P(
-    Biff8, xls_records,
+    Biff8, XlsRecords,
     ::testing::Values(
         RecordCase{"BOF of the globals",
                    [](Stream& out) { biff8::AppendBof(out, biff8::Substream::kGlobals); },
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x2F, 0x00, 0x06, 0x00, 0x00, 0x00, 0x34, 0x12, 0x78, 0x56}}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(xls_records, StandardGlobalsHoldFourFontsTwentyOneXfsAndTheBuiltInStyles) {
+TEST(XlsRecords, StandardGlobalsHoldFourFontsTwentyOneXfsAndTheBuiltInStyles) {
   Stream out;
   biff8::AppendStandardGlobals(out);
   std::map<std::uint16_t, int> counts;
@@ -161,7 +161,7 @@ std::vector<std::pair<std::uint16_t, std::size_t>> Layout(const Stream& stream) 
   return layout;
 }
 
-TEST(xls_records, SstGoesOnInContinueRecordsRepeatingTheOptionFlags) {
+TEST(XlsRecords, SstGoesOnInContinueRecordsRepeatingTheOptionFlags) {
   struct SplitCase {
     const char* name;
     std::vector<std::u16string> strings;
@@ -202,7 +202,7 @@ TEST(xls_records, SstGoesOnInContinueRecordsRepeatingTheOptionFlags) {
   }
 }
 
-TEST(xls_records, SstPlacesPointAtEachStringsHeader) {
+TEST(XlsRecords, SstPlacesPointAtEachStringsHeader) {
   Stream out = {0xAA, 0xBB};  // the SST does not start the stream
   const std::vector<std::u16string> strings = {std::u16string(8300, u'a'), u"second", u"third"};
   const auto places = biff8::AppendSst(out, strings, 3);

@@ -77,7 +77,7 @@ std::string Repeat(std::string_view piece, std::size_t times) {
   return text;
 }
 
-TEST(xls_round_trip, ReportLikeSheetReadsBackWithTheSameCellsAndKinds) {
+TEST(XlsRoundTrip, ReportLikeSheetReadsBackWithTheSameCellsAndKinds) {
   SheetContent data{"Data", {}};
   const std::vector<std::string> header = {"employer", "surname", "given_name", "position", "salary_paid",
                                            "taxable_benefits", "year", "CPI", "salary_change"};
@@ -94,7 +94,7 @@ TEST(xls_round_trip, ReportLikeSheetReadsBackWithTheSameCellsAndKinds) {
   ExpectRoundTrip({data}, "report");
 }
 
-TEST(xls_round_trip, SeveralSheetsUnicodeAndLongStringTablesReadBack) {
+TEST(XlsRoundTrip, SeveralSheetsUnicodeAndLongStringTablesReadBack) {
   SheetContent unicode{"É Ñ Ö 漢", {}};
   unicode.cells[{0, 0}] = "É Ñ Ö 漢";
   unicode.cells[{0, 1}] = "emoji \xF0\x9F\x98\x80 stays whole";
@@ -124,7 +124,7 @@ TEST(xls_round_trip, SeveralSheetsUnicodeAndLongStringTablesReadBack) {
   ExpectRoundTrip({unicode, many, numbers, tall, empty}, "several sheets");
 }
 
-TEST(xls_round_trip, LaterWriteReplacesTheCellAndEmptyTextLeavesItEmpty) {
+TEST(XlsRoundTrip, LaterWriteReplacesTheCellAndEmptyTextLeavesItEmpty) {
   XlsWriter writer;
   const auto sheet = writer.AddSheet("Data");
   writer.Write(sheet, 0, 0, "first");

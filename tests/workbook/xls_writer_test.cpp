@@ -44,7 +44,7 @@ struct SheetNameCase {
   bool accepted;
 };
 
-TEST(xls_writer, AcceptsOnlySheetNamesExcelAccepts) {
+TEST(XlsWriter, AcceptsOnlySheetNamesExcelAccepts) {
   const std::vector<SheetNameCase> cases = {
       {"Data", true},
       {std::string(31, 'x'), true},
@@ -78,7 +78,7 @@ TEST(xls_writer, AcceptsOnlySheetNamesExcelAccepts) {
   }
 }
 
-TEST(xls_writer, RefusesCellsOutsideTheSheetAndTextsExcelCannotHold) {
+TEST(XlsWriter, RefusesCellsOutsideTheSheetAndTextsExcelCannotHold) {
   XlsWriter writer;
   const auto sheet = writer.AddSheet("Data");
   EXPECT_NO_THROW(writer.Write(sheet, 65535, 255, 1.0)) << "refused the last cell of a sheet";
@@ -91,7 +91,7 @@ TEST(xls_writer, RefusesCellsOutsideTheSheetAndTextsExcelCannotHold) {
   EXPECT_THROW(writer.Write(sheet, 0, 0, "caf\xC3"), std::invalid_argument) << "accepted a text that is not UTF-8";
 }
 
-TEST(xls_writer, SaveWritesTheBytesOfBytesAndReplacesAnEarlierFile) {
+TEST(XlsWriter, SaveWritesTheBytesOfBytesAndReplacesAnEarlierFile) {
   TempDir folder;
   const auto target = folder / "data.xls";
   WriteFile(target, "an earlier file");
@@ -108,9 +108,9 @@ struct ModeCase {
   std::optional<mode_t> after;    // none: the default for a new file (0666 less the umask)
 };
 
-class xls_writer_mode : public ::testing::TestWithParam<ModeCase> {};
+class XlsWriterMode : public ::testing::TestWithParam<ModeCase> {};
 
-TEST_P(xls_writer_mode, ASavedFileKeepsThePermissionsOfTheFileItReplaces) {
+TEST_P(XlsWriterMode, ASavedFileKeepsThePermissionsOfTheFileItReplaces) {
   const ModeCase& c = GetParam();
   TempDir folder;
   const auto target = folder / "data.xls";
@@ -128,7 +128,7 @@ TEST_P(xls_writer_mode, ASavedFileKeepsThePermissionsOfTheFileItReplaces) {
                                              << ", expected " << expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xls_writer_mode, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsWriterMode, ::testing::Values(
     ModeCase{"owner only", 0600, 0600},
     ModeCase{"owner and group reading", 0640, 0640},
     ModeCase{"read-only for everyone", 0444, 0444},
@@ -164,7 +164,7 @@ struct FailedSaveCase {
   bool limit_file_size = false;
 };
 
-TEST(xls_writer, FailedSaveLeavesEverythingAsItWasAndSaysWhy) {
+TEST(XlsWriter, FailedSaveLeavesEverythingAsItWasAndSaysWhy) {
   const std::vector<FailedSaveCase> cases = {
       {"the folder is missing",
        [](const TempDir& folder) {

@@ -126,9 +126,9 @@ struct BadCase {
   std::string problem;
 };
 
-class xlsx_bad_input : public ::testing::TestWithParam<BadCase> {};
+class XlsxBadInput : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(xlsx_bad_input, FailsWithTheFilePlaceAndProblem) {
+TEST_P(XlsxBadInput, FailsWithTheFilePlaceAndProblem) {
   const BadCase& c = GetParam();
   const Bytes bytes = c.make();
   try {
@@ -142,7 +142,7 @@ TEST_P(xlsx_bad_input, FailsWithTheFilePlaceAndProblem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_bad_input, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxBadInput, ::testing::Values(
     BadCase{"not a zip", [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, "", "not a zip package, or the file is truncated"},
     BadCase{"truncated zip", Truncated, "", "not a zip package, or the file is truncated"},
     BadCase{"missing workbook.xml", [] { return Without("xl/workbook.xml"); }, "xl/workbook.xml", "the part is missing"},
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_bad_input, ::testing::Values(
     BadCase{"bomb declaring 4 KiB stops there, not at its cut-off end", CutOffBombDeclaringFourKiB, kSheet,
             "the part unpacks to more than the 4096 bytes its zip headers declare"}), testing::NamedByWhat{});
 
-TEST(xlsx_errors, NamesAMissingFileAndAFolder) {
+TEST(XlsxErrors, NamesAMissingFileAndAFolder) {
   testing::TempDir dir;
   try {
     OpenWorkbook(dir / "absent.xlsx");
@@ -234,7 +234,7 @@ TEST(xlsx_errors, NamesAMissingFileAndAFolder) {
   }
 }
 
-TEST(xlsx_errors, BrokenSharedStringsFailBeforeAnyRowIsHandedOut) {
+TEST(XlsxErrors, BrokenSharedStringsFailBeforeAnyRowIsHandedOut) {
   auto workbook = OpenXlsxWorkbook(Package(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", {"<t>fine</t>", "<t>&oops;</t>"}),
                                    "Salaries.xlsx");
   std::size_t rows = 0;
@@ -242,7 +242,7 @@ TEST(xlsx_errors, BrokenSharedStringsFailBeforeAnyRowIsHandedOut) {
   EXPECT_EQ(rows, 0u) << "rows were handed out before the shared strings were read whole";
 }
 
-TEST(xlsx_errors, AskingForASheetPastTheLastOne) {
+TEST(XlsxErrors, AskingForASheetPastTheLastOne) {
   auto workbook = OpenXlsxWorkbook(Package(""), "Salaries.xlsx");
   try {
     workbook->scan_sheet(1, 7, [](const RowView&) {});

@@ -15,9 +15,9 @@ struct ReferenceCase {
   std::uint32_t column;
 };
 
-class xlsx_cell_reference : public ::testing::TestWithParam<ReferenceCase> {};
+class XlsxCellReference : public ::testing::TestWithParam<ReferenceCase> {};
 
-TEST_P(xlsx_cell_reference, ReadsRowAndColumnOrNamesTheFault) {
+TEST_P(XlsxCellReference, ReadsRowAndColumnOrNamesTheFault) {
   const ReferenceCase& c = GetParam();
   const ParsedReference parsed = ParseCellReference(c.text);
   ASSERT_EQ(parsed.status, c.status) << "reference '" << c.text << "' read with the wrong status";
@@ -29,7 +29,7 @@ TEST_P(xlsx_cell_reference, ReadsRowAndColumnOrNamesTheFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_cell_reference, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxCellReference, ::testing::Values(
     ReferenceCase{"A1",          ReferenceStatus::Ok, 0, 0},
     ReferenceCase{"B7",          ReferenceStatus::Ok, 6, 1},
     ReferenceCase{"Z9",          ReferenceStatus::Ok, 8, 25},

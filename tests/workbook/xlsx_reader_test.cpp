@@ -47,9 +47,9 @@ struct SheetCase {
   SheetExtent extent;
 };
 
-class xlsx_sheet : public ::testing::TestWithParam<SheetCase> {};
+class XlsxSheet : public ::testing::TestWithParam<SheetCase> {};
 
-TEST_P(xlsx_sheet, ReadsCellByCell) {
+TEST_P(XlsxSheet, ReadsCellByCell) {
   const SheetCase& c = GetParam();
   auto entries = StandardPackage(SheetXml(c.rows_xml), c.shared.empty() ? "" : SharedStringsXml(c.shared));
   auto workbook = OpenXlsxWorkbook(BuildZip(entries), "case.xlsx");
@@ -66,7 +66,7 @@ const std::string kPretty =
     "    <c r=\"B1\">\n      <v>2019</v>\n    </c>\n  </row>\n  <row r=\"2\">\n"
     "    <c r=\"A2\" t=\"inlineStr\">\n      <is>\n        <t>LEE</t>\n      </is>\n    </c>\n  </row>\n";
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_sheet, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxSheet, ::testing::Values(
     SheetCase{"shared strings and numbers",
               R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1"><v>85000.5</v></c></row>)",
               {"<t>Ministry</t>", "<t>SMITH</t>"}, 7,
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_sheet, ::testing::Values(
               {}, 2, {{1, ""}}, {1, 16384}},
     SheetCase{"an empty sheet", "", {}, 7, {}, {0, 0}}), testing::NamedByWhat{});
 
-TEST(xlsx_sheet_edges, AcceptsPrefixedElements) {
+TEST(XlsxSheetEdges, AcceptsPrefixedElements) {
   const std::string sheet =
       R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
       R"(<x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>pre</x:t></x:is></x:c><x:c r="B1" t="s"><x:v>0</x:v></x:c></x:row>)"
@@ -116,7 +116,7 @@ TEST(xlsx_sheet_edges, AcceptsPrefixedElements) {
   EXPECT_EQ(ReadRows(*workbook, 0, 7, 2), (Rows{{"pre", "fix"}})) << "prefixed elements read differently";
 }
 
-TEST(xlsx_sheet_edges, LastLegalCellGivesTheFullExtentWithoutWideRows) {
+TEST(XlsxSheetEdges, LastLegalCellGivesTheFullExtentWithoutWideRows) {
   auto entries = StandardPackage(SheetXml(R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)"));
   auto workbook = OpenXlsxWorkbook(BuildZip(entries), "corner.xlsx");
   std::size_t rows = 0;
@@ -205,9 +205,9 @@ struct FastPathCase {
   const char* outcome;   // as ScanOutcome writes it
 };
 
-class xlsx_fast_path : public ::testing::TestWithParam<FastPathCase> {};
+class XlsxFastPath : public ::testing::TestWithParam<FastPathCase> {};
 
-TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
+TEST_P(XlsxFastPath, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
   const FastPathCase& c = GetParam();
   const std::string xml = Worksheet(c.rows_xml);
   const std::string prefixed_xml = Prefixed(xml);
@@ -231,7 +231,7 @@ TEST_P(xlsx_fast_path, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
       << c.what << ": read ahead in blocks of 16, one byte per read";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_fast_path, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
     FastPathCase{"attributes in other orders",
                  R"(<row spans="1:3" r="1" ht="15"><c t="s" s="3" r="A1"><v>1</v></c><c s="2" r="B1"><v>2.5</v></c>)"
                  R"(<c t="n" r="C1"><v>3</v></c></row>)",
@@ -313,7 +313,7 @@ class FailingSource final : public ByteSource {
   std::string_view good_;
 };
 
-TEST(xlsx_fast_path_edges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
+TEST(XlsxFastPathEdges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
   std::string rows;
   for (int row = 1; row <= 40; ++row) {
     rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + std::to_string(row) + "</v></c></row>";
@@ -342,9 +342,9 @@ struct PackageCase {
   Rows expected;
 };
 
-class xlsx_package : public ::testing::TestWithParam<PackageCase> {};
+class XlsxPackage : public ::testing::TestWithParam<PackageCase> {};
 
-TEST_P(xlsx_package, FindsTheSheetThroughTheRelationships) {
+TEST_P(XlsxPackage, FindsTheSheetThroughTheRelationships) {
   const PackageCase& c = GetParam();
   auto workbook = OpenXlsxWorkbook(BuildZip(c.make()), "layout.xlsx");
   EXPECT_EQ(workbook->sheet_names(), c.names) << c.what << ": sheet names";
@@ -447,7 +447,7 @@ std::vector<testing::ZipEntry> StrictNamespaces() {
                   {"Strict", kStrict + "worksheet", "worksheets/s.xml", "strict worksheet"}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_package, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxPackage, ::testing::Values(
     PackageCase{"a chartsheet listed first is not sheet 0", ChartSheetFirst, {"Data"}, 0, {{"the data"}}},
     PackageCase{"dialog, macro and chart sheets are left out of the index", EveryOtherKindAmongWorksheets,
                 {"First", "Second"}, 1, {{"second worksheet"}}},
@@ -465,9 +465,9 @@ struct LayoutCase {
   bool stored;
 };
 
-class xlsx_zip_layout : public ::testing::TestWithParam<LayoutCase> {};
+class XlsxZipLayout : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(xlsx_zip_layout, ReadsMembersWhateverWaysTheirSizesAreWritten) {
+TEST_P(XlsxZipLayout, ReadsMembersWhateverWaysTheirSizesAreWritten) {
   const LayoutCase& c = GetParam();
   auto entries = StandardPackage(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>2019</v></c></row>)"),
                                  SharedStringsXml({"<t>Ministry</t>"}));
@@ -482,7 +482,7 @@ TEST_P(xlsx_zip_layout, ReadsMembersWhateverWaysTheirSizesAreWritten) {
   EXPECT_EQ(ReadRows(*workbook, 0, 7, 2), (Rows{{"Ministry", 2019}})) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_zip_layout, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxZipLayout, ::testing::Values(
     LayoutCase{"plain headers", {}, false},
     LayoutCase{"zip64 sizes", {.zip64 = true}, false},
     LayoutCase{"data descriptors", {.data_descriptor = true}, false},
@@ -494,7 +494,7 @@ struct XlsxWriterFree {
 };
 
 // A workbook saved by libxlsxwriter, read back through the path overload.
-TEST(xlsx_writer_workbook, ReadsBackWhatWasWritten) {
+TEST(XlsxWriterWorkbook, ReadsBackWhatWasWritten) {
   testing::TempDir dir;
   const auto path = dir / "written.xlsx";
   {

@@ -37,9 +37,9 @@ struct TokenCase {
   const char* tokens;
 };
 
-class xlsx_scanner_tokens : public ::testing::TestWithParam<TokenCase> {};
+class XlsxScannerTokens : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(xlsx_scanner_tokens, ReadsTheSameWholeAndByteByByte) {
+TEST_P(XlsxScannerTokens, ReadsTheSameWholeAndByteByByte) {
   const TokenCase& c = GetParam();
   MemorySource whole(c.xml);
   EXPECT_EQ(Tokens(whole), c.tokens) << c.what << ", read from memory";
@@ -47,7 +47,7 @@ TEST_P(xlsx_scanner_tokens, ReadsTheSameWholeAndByteByByte) {
   EXPECT_EQ(Tokens(trickle), c.tokens) << c.what << ", read a byte at a time";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_scanner_tokens, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerTokens, ::testing::Values(
     TokenCase{"declaration and empty element", "<?xml version=\"1.0\"?><a/>", "<a></a>"},
     TokenCase{"attributes in both quotes", "<a x=\"1\" y='two'/>", "<a x=1 y=two></a>"},
     TokenCase{"five entities", "<a>&lt;&gt;&amp;&quot;&apos;</a>", "<a>\"<>&\"'\"</a>"},
@@ -67,9 +67,9 @@ struct ErrorCase {
   const char* problem;
 };
 
-class xlsx_scanner_errors : public ::testing::TestWithParam<ErrorCase> {};
+class XlsxScannerErrors : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(xlsx_scanner_errors, RefusesWithTheProblemNamed) {
+TEST_P(XlsxScannerErrors, RefusesWithTheProblemNamed) {
   const ErrorCase& c = GetParam();
   MemorySource source(c.xml);
   try {
@@ -81,7 +81,7 @@ TEST_P(xlsx_scanner_errors, RefusesWithTheProblemNamed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_scanner_errors, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerErrors, ::testing::Values(
     ErrorCase{"mismatched end tag", "<si><t>x</si>", "malformed XML: end tag </si> does not match <t>"},
     ErrorCase{"unclosed element", "<a><b>", "malformed XML: the part ends inside <b>"},
     ErrorCase{"ends inside a tag", "<a><b x=\"1", "malformed XML: the part ends inside a tag"},
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Table, xlsx_scanner_errors, ::testing::Values(
     ErrorCase{"no root", "  ", "malformed XML: the part has no root element"},
     ErrorCase{"UTF-16", "\xFF\xFE<\0a\0/\0>\0", "the part is not UTF-8 encoded"}), testing::NamedByWhat{});
 
-TEST(xlsx_scanner_bounds, RefusesNestingPastItsBound) {
+TEST(XlsxScannerBounds, RefusesNestingPastItsBound) {
   std::string xml;
   for (std::size_t i = 0; i <= kMaxXmlDepth; ++i) xml += "<a>";
   MemorySource source(xml);
@@ -110,7 +110,7 @@ TEST(xlsx_scanner_bounds, RefusesNestingPastItsBound) {
   }
 }
 
-TEST(xlsx_scanner_bounds, HoldsATextLongerThanItsReadBuffer) {
+TEST(XlsxScannerBounds, HoldsATextLongerThanItsReadBuffer) {
   const std::string long_text(3 * 1024 * 1024 + 7, 'q');
   const std::string xml = "<a>" + long_text + "</a>";
   MemorySource source(xml);
@@ -128,7 +128,7 @@ struct DirectCase {
   const char* after;     // the tokens next() reads after it, or the error it gives
 };
 
-class xlsx_scanner_direct : public ::testing::TestWithParam<DirectCase> {};
+class XlsxScannerDirect : public ::testing::TestWithParam<DirectCase> {};
 
 // Reads the root with next(), ensures and takes "<b k='v'>" directly, then the rest with next().
 std::string AfterDirectStart(ByteSource& source) {
@@ -153,7 +153,7 @@ std::string AfterDirectStart(ByteSource& source) {
   }
 }
 
-TEST_P(xlsx_scanner_direct, GoesOnAsIfItHadReadTheTag) {
+TEST_P(XlsxScannerDirect, GoesOnAsIfItHadReadTheTag) {
   const DirectCase& c = GetParam();
   MemorySource whole(c.xml);
   EXPECT_EQ(AfterDirectStart(whole), c.after) << c.what << ", read from memory";
@@ -161,14 +161,14 @@ TEST_P(xlsx_scanner_direct, GoesOnAsIfItHadReadTheTag) {
   EXPECT_EQ(AfterDirectStart(trickle), c.after) << c.what << ", read one byte at a time";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_scanner_direct, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerDirect, ::testing::Values(
     DirectCase{"its end tag closes it", "<a><b k='v'>t</b></a>", "\"t\"</b></a>"},
     DirectCase{"a wrong end tag is named against it", "<a><b k='v'></c></a>",
                "malformed XML: end tag </c> does not match <b>"},
     DirectCase{"the part may not end inside it", "<a><b k='v'>", "malformed XML: the part ends inside <b>"}),
     testing::NamedByWhat{});
 
-TEST(xlsx_scanner_direct_edges, EnsureStopsAtTheEndAndWhileAnEndIsPending) {
+TEST(XlsxScannerDirectEdges, EnsureStopsAtTheEndAndWhileAnEndIsPending) {
   MemorySource source("<a/>");
   XmlScanner scanner(source, "test.xlsx", "part.xml");
   EXPECT_FALSE(scanner.ensure(1)) << "ensure() before the first token should not claim bytes";
@@ -184,15 +184,15 @@ struct EscapeCase {
   const char* expected;
 };
 
-class xlsx_underscore_escapes : public ::testing::TestWithParam<EscapeCase> {};
+class XlsxUnderscoreEscapes : public ::testing::TestWithParam<EscapeCase> {};
 
-TEST_P(xlsx_underscore_escapes, DecodeToUtf8) {
+TEST_P(XlsxUnderscoreEscapes, DecodeToUtf8) {
   std::string out;
   AppendUnescapedText(GetParam().text, out);
   EXPECT_EQ(out, GetParam().expected) << "decoding '" << GetParam().text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, xlsx_underscore_escapes, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, XlsxUnderscoreEscapes, ::testing::Values(
     EscapeCase{"a_x000D_b", "a\rb"},
     EscapeCase{"_x0041__x0042_", "AB"},
     EscapeCase{"_x005F_x0041_", "_x0041_"},
