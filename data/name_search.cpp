@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "data/salary_row.h"
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 #include "workbook/workbook.h"
 
 namespace parvane {
@@ -58,7 +58,7 @@ void NameDct::Grow() {
 
 std::string_view CellText(const CellView& cell, std::string& scratch) {
   if (!cell.is_number) return cell.text;
-  scratch = NumberText(cell.number);
+  scratch = FormatNumber(cell.number);
   return scratch;
 }
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "data/salary_history.h"
 
-#include <charconv>
 #include <cmath>
 #include <set>
 #include <string_view>
 
 #include "data/name_search.h"
 #include "data/salary_trace.h"
+#include "workbook/decimal_text.h"
 #include "workbook/file_error.h"
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 #include "workbook/workbook.h"
 
 namespace parvane {
@@ -22,24 +22,18 @@ constexpr std::size_t kMostYearDigits = 9;
 
 std::string RowPlace(std::size_t sheet_row) { return "row " + std::to_string(sheet_row + 1); }
 
-std::string Shown(const CellValue& cell) { return cell.is_text() ? "'" + cell.text() + "'" : NumberText(cell.number()); }
+std::string Shown(const CellValue& cell) { return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number()); }
 
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+// A CPI typed as text in the CPI workbook: a percent change such as "1.8", "-0.4" or " +2 ".
+constexpr DecimalSpelling kCpiText{DecimalSpelling::Sign::PlusOrMinus, DecimalSpelling::Space::SpacesAndTabs,
+                                   DecimalSpelling::Form::Decimal};
+// A year typed as text in the salaries workbook: decimal digits and nothing else.
+constexpr DecimalSpelling kYearText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
+                                    DecimalSpelling::Form::Digits};
 
 std::optional<double> CpiValueIfAny(const CellView& cell) {
   if (cell.is_number) return cell.number;
-  std::string_view text = Trimmed(cell.text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  return ParseDecimal(cell.text, kCpiText);
 }
 
 double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
@@ -67,10 +61,9 @@ long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_
     return static_cast<long>(year);
   }
   const std::string& text = cell.text();
-  const bool digits = !text.empty() && text.size() <= kMostYearDigits &&
-                      text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits) throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a whole number");
-  return std::stol(text);
+  const std::optional<double> year = text.size() <= kMostYearDigits ? ParseDecimal(text, kYearText) : std::nullopt;
+  if (!year) throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a whole number");
+  return static_cast<long>(*year);
 }
 
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
