@@ -44,11 +44,11 @@ double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std
 
 }  // namespace
 
-std::array<CellValue, 9> YearRecord::values() const {
-  std::array<CellValue, 9> values;
+std::array<CellValue, kReportColumnCount> YearRecord::values() const {
+  std::array<CellValue, kReportColumnCount> values;
   for (std::size_t c = 0; c < kSalaryColumnCount; ++c) values[c] = row[c];
-  if (cpi) values[7] = *cpi;
-  if (salary_change) values[8] = *salary_change;
+  if (cpi) values[kCpi] = *cpi;
+  if (salary_change) values[kSalaryChange] = *salary_change;
   return values;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/report_columns.h"
 #include "data/salary_row.h"
 
 namespace parvane {
@@ -23,9 +24,9 @@ struct YearRecord {
   std::optional<double> cpi;
   std::optional<double> salary_change;
 
-  // The nine report values: the seven salary columns, then CPI and salary change (a missing
-  // value is empty text).
-  std::array<CellValue, 9> values() const;
+  // The values of the report's columns (report_columns.h), at their places; a missing value is
+  // empty text.
+  std::array<CellValue, kReportColumnCount> values() const;
 };
 
 // Whole-number year to record, walked in ascending order of year.

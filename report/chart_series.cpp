@@ -5,16 +5,17 @@
 #include <limits>
 #include <optional>
 
+#include "data/report_columns.h"
 #include "workbook/decimal_text.h"
 #include "workbook/file_error.h"
 
 namespace parvane {
 namespace {
 
-constexpr const char* kYearColumn = "year";
-constexpr const char* kSalaryColumn = "salary_paid";
-constexpr const char* kSalaryChangeColumn = "salary_change";
-constexpr const char* kCpiColumn = "CPI";
+constexpr std::string_view kYearColumn = report_columns[kYear];
+constexpr std::string_view kSalaryColumn = report_columns[kSalaryPaid];
+constexpr std::string_view kSalaryChangeColumn = report_columns[kSalaryChange];
+constexpr std::string_view kCpiColumn = report_columns[kCpi];
 
 // The report's first sheet row holds the headers, so data row i is sheet row i + 2 as a person
 // counts rows in a spreadsheet.

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <string>
 
+#include "data/report_columns.h"
 #include "data/salary_history.h"
 #include "workbook/table.h"
 
 namespace parvane {
 
 // The report's column headers, in column order.
-inline const std::array<std::string, 9> out_headers = {
-    "employer", "surname", "given_name", "position", "salary_paid", "taxable_benefits", "year", "CPI", "salary_change",
-};
+inline constexpr const auto& out_headers = report_columns;
 
 // The one worksheet of the report.
 inline const std::string report_sheet = "Data";
