@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "data/salary_row.h"
-#include "workbook/number_format.h"
 #include "workbook/workbook.h"
 
 namespace parvane {
@@ -54,12 +53,6 @@ void NameDct::Grow() {
     grown[at] = place;
   }
   places_ = std::move(grown);
-}
-
-std::string_view CellText(const CellView& cell, std::string& scratch) {
-  if (!cell.is_number) return cell.text;
-  scratch = FormatNumber(cell.number);
-  return scratch;
 }
 
 std::vector<ListEntry> FindPeople(const std::filesystem::path& salaries_file, const SearchTerms& terms) {

@@ -5,7 +5,8 @@
 #include <set>
 #include <string_view>
 
-#include "data/name_search.h"
+#include "data/calendar_year.h"
+#include "data/row_place.h"
 #include "data/salary_trace.h"
 #include "workbook/decimal_text.h"
 #include "workbook/file_error.h"
@@ -15,32 +16,14 @@
 namespace parvane {
 namespace {
 
-// Years are calendar years; anything this far from zero is a typing error, not a year.
-constexpr double kLargestYear = 1e9;
 // A text year of more digits than this cannot be a calendar year either.
 constexpr std::size_t kMostYearDigits = 9;
 
-std::string RowPlace(std::size_t sheet_row) { return "row " + std::to_string(sheet_row + 1); }
-
 std::string Shown(const CellValue& cell) { return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number()); }
 
-// A CPI typed as text in the CPI workbook: a percent change such as "1.8", "-0.4" or " +2 ".
-constexpr DecimalSpelling kCpiText{DecimalSpelling::Sign::PlusOrMinus, DecimalSpelling::Space::SpacesAndTabs,
-                                   DecimalSpelling::Form::Decimal};
 // A year typed as text in the salaries workbook: decimal digits and nothing else.
 constexpr DecimalSpelling kYearText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
                                     DecimalSpelling::Form::Digits};
-
-std::optional<double> CpiValueIfAny(const CellView& cell) {
-  if (cell.is_number) return cell.number;
-  return ParseDecimal(cell.text, kCpiText);
-}
-
-double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
-  const std::optional<double> value = CpiValueIfAny(cell);
-  if (!value) throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
-  return *value;
-}
 
 }  // namespace
 
@@ -69,7 +52,7 @@ long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
                        const std::string& full_name, std::ostream& trace) {
   const auto salaries = OpenWorkbook(salaries_file);
-  const auto cpi_table = OpenWorkbook(cpi_file);
+  const auto cpi_workbook = OpenWorkbook(cpi_file);
 
   HistoryResult result;
   SalaryHistory& history = result.history;
@@ -95,38 +78,13 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   for (const auto& entry : history) years.push_back(entry.first);
   trace << YearsLine(years) << std::endl;
 
-  std::map<long, bool> warned_duplicate;
-  cpi_table->scan_sheet(0, 2, [&](const RowView& row) {
-    if (row.index == 0) return;
-    const CellView year_cell = row.cell(0);
-    if (!year_cell.is_number || year_cell.number != std::trunc(year_cell.number) ||
-        std::fabs(year_cell.number) > kLargestYear) {
-      return;
-    }
-    const long year = static_cast<long>(year_cell.number);
-    const auto found = history.find(year);
-    if (found == history.end()) {
-      // Another year's CPI matters only to the compounding of prices across the span, and the
-      // report never shows it: a value that cannot be read there makes that year's CPI unknown.
-      const std::optional<double> value = CpiValueIfAny(row.cell(1));
-      if (value) {
-        result.cpi_table.insert_or_assign(year, *value);
-      } else {
-        result.cpi_table.erase(year);
-      }
-      return;
-    }
-    const double value = CpiValue(row.cell(1), cpi_file, row.index);
-    result.cpi_table.insert_or_assign(year, value);
-    if (found->second.cpi && !warned_duplicate[found->first]) {
-      warned_duplicate[found->first] = true;
-      result.warnings.push_back(CpiWarning{CpiWarning::Kind::DuplicateYear, found->first});
-    }
-    found->second.cpi = value;
-  });
-  for (const auto& [year, record] : history) {
-    if (!record.cpi) result.warnings.push_back(CpiWarning{CpiWarning::Kind::MissingYear, year});
+  CpiReading cpi = ReadCpiWorkbook(*cpi_workbook, cpi_file, years);
+  for (auto& [year, record] : history) {
+    const auto found = cpi.table.find(year);
+    if (found != cpi.table.end()) record.cpi = found->second;
   }
+  result.cpi_table = std::move(cpi.table);
+  result.warnings = std::move(cpi.warnings);
   return result;
 }
 

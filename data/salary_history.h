@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/cpi_workbook.h"
 #include "data/report_columns.h"
 #include "data/salary_row.h"
 
@@ -32,22 +33,10 @@ struct YearRecord {
 // Whole-number year to record, walked in ascending order of year.
 using SalaryHistory = std::map<long, YearRecord>;
 
-// Year to that year's CPI change in percent, as the CPI workbook gives it: the last row for a
-// year counts.
-using CpiTable = std::map<long, double>;
-
-// Something about the CPI table the user should know, though the history was still built.
-struct CpiWarning {
-  enum class Kind { MissingYear, DuplicateYear };
-  Kind kind;
-  long year;
-};
-
 struct HistoryResult {
   SalaryHistory history;
-  std::vector<CpiWarning> warnings;
-  // Every year of the CPI workbook, also those the history skips. A year whose last row holds no
-  // decimal number is left out, unless the history has it: then reading fails, as for its record.
+  std::vector<CpiWarning> warnings;  // about the history's years, as CpiReading gives them
+  // Every year of the CPI workbook, also those the history skips, as CpiReading gives them.
   CpiTable cpi_table;
   // Years, ascending, for which the salaries sheet has more than one of the person's rows: the
   // last in sheet order is the one kept, so a full name shared by two people reads as one history.
