@@ -19,6 +19,8 @@ struct CpiWarning {
   enum class Kind { MissingYear, DuplicateYear };
   Kind kind;
   long year;
+
+  bool operator==(const CpiWarning&) const = default;
 };
 
 struct CpiReading {
