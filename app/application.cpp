@@ -22,7 +22,6 @@
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
 #include "report/verdict_text.h"
-#include "workbook/file_error.h"
 
 namespace parvane {
 namespace {
@@ -36,19 +35,6 @@ QIcon LoadIcon(const std::filesystem::path& file) {
   const QString name = QString::fromStdString(file.string());
   if (!QFileInfo::exists(name) || QImageReader(name).read().isNull()) return {};
   return QIcon(name);
-}
-
-// The report's writer refuses a few histories before it touches any file (a cell text longer than
-// an .xls cell holds), with errors that know no file; the user still learns which file it was.
-template <typename Write>
-void NamingTheFile(const std::filesystem::path& file, const Write& write) {
-  try {
-    write();
-  } catch (const FileError&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw WriteError(file, "", error.what());
-  }
 }
 
 }  // namespace
@@ -209,7 +195,7 @@ void Application::WriteData() {
   try {
     HistoryResult result = ReadData(full_name);
     ComputeSalaryChanges(result.history, files_.Salaries_File);
-    NamingTheFile(files_.output, [&] { WriteReport(result.history, files_.output); });
+    WriteReport(result.history, files_.output);
     const Table report = ReadReport(files_.output);
     if (report.row_count() > 0) {
       const std::optional<VerdictLine> verdict = VerdictLineFor(

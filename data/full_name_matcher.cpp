@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "data/name_search.h"
+#include "data/salary_row.h"
 
 namespace parvane {
 namespace {

@@ -9,7 +9,6 @@
 #include "data/people_table.h"
 #include "data/salary_row.h"
 #include "data/term_matcher.h"
-#include "workbook/number_text.h"
 #include "workbook/workbook.h"
 
 namespace parvane {
@@ -57,12 +56,6 @@ void NameDct::Grow() {
     grown[at] = place;
   }
   places_ = std::move(grown);
-}
-
-std::string_view CellText(const CellView& cell, std::string& scratch) {
-  if (!cell.is_number) return cell.text;
-  scratch = NumberText(cell.number);
-  return scratch;
 }
 
 std::vector<ListEntry> FindPeople(const std::filesystem::path& salaries_file, const SearchTerms& terms) {

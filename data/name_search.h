@@ -61,9 +61,6 @@ class NameDct {
   std::vector<ListEntry> entries_;
 };
 
-// The text a name or position cell takes part with: its text, or a number as a person writes it.
-std::string_view CellText(const CellView& cell, std::string& scratch);
-
 // Reads the first sheet of the salaries workbook and lists every person whose surname or given
 // name holds both terms. Throws FileError; on failure nothing is returned.
 std::vector<ListEntry> FindPeople(const std::filesystem::path& salaries_file, const SearchTerms& terms);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/people_table.h"
 
+#include "data/salary_row.h"
+
 namespace parvane {
 namespace {
 

@@ -1,60 +1,38 @@
 // SPDX-License-Identifier: MIT
 #include "data/salary_history.h"
 
-#include <charconv>
 #include <cmath>
 #include <set>
 #include <string_view>
 
+#include "data/calendar_year.h"
 #include "data/full_name_matcher.h"
+#include "data/row_place.h"
 #include "data/salary_trace.h"
+#include "workbook/decimal_text.h"
 #include "workbook/file_error.h"
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 #include "workbook/workbook.h"
 
 namespace parvane {
 namespace {
 
-// Years are calendar years; anything this far from zero is a typing error, not a year.
-constexpr double kLargestYear = 1e9;
 // A text year of more digits than this cannot be a calendar year either.
 constexpr std::size_t kMostYearDigits = 9;
 
-std::string RowPlace(std::size_t sheet_row) { return "row " + std::to_string(sheet_row + 1); }
+std::string Shown(const CellValue& cell) { return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number()); }
 
-std::string Shown(const CellValue& cell) { return cell.is_text() ? "'" + cell.text() + "'" : NumberText(cell.number()); }
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::optional<double> CpiValueIfAny(const CellView& cell) {
-  if (cell.is_number) return cell.number;
-  std::string_view text = Trimmed(cell.text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
-  const std::optional<double> value = CpiValueIfAny(cell);
-  if (!value) throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
-  return *value;
-}
+// A year typed as text in the salaries workbook: decimal digits and nothing else.
+constexpr DecimalSpelling kYearText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
+                                    DecimalSpelling::Form::Digits};
 
 }  // namespace
 
-std::array<CellValue, 9> YearRecord::values() const {
-  std::array<CellValue, 9> values;
+std::array<CellValue, kReportColumnCount> YearRecord::values() const {
+  std::array<CellValue, kReportColumnCount> values;
   for (std::size_t c = 0; c < kSalaryColumnCount; ++c) values[c] = row[c];
-  if (cpi) values[7] = *cpi;
-  if (salary_change) values[8] = *salary_change;
+  if (cpi) values[kCpi] = *cpi;
+  if (salary_change) values[kSalaryChange] = *salary_change;
   return values;
 }
 
@@ -67,16 +45,15 @@ long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_
     return static_cast<long>(year);
   }
   const std::string& text = cell.text();
-  const bool digits = !text.empty() && text.size() <= kMostYearDigits &&
-                      text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits) throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a whole number");
-  return std::stol(text);
+  const std::optional<double> year = text.size() <= kMostYearDigits ? ParseDecimal(text, kYearText) : std::nullopt;
+  if (!year) throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a whole number");
+  return static_cast<long>(*year);
 }
 
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
                        const std::string& full_name, std::ostream& trace) {
   const auto salaries = OpenWorkbook(salaries_file);
-  const auto cpi_table = OpenWorkbook(cpi_file);
+  const auto cpi_workbook = OpenWorkbook(cpi_file);
 
   HistoryResult result;
   SalaryHistory& history = result.history;
@@ -95,38 +72,13 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   for (const auto& entry : history) years.push_back(entry.first);
   trace << YearsLine(years) << std::endl;
 
-  std::map<long, bool> warned_duplicate;
-  cpi_table->scan_sheet(0, 2, [&](const RowView& row) {
-    if (row.index == 0) return;
-    const CellView year_cell = row.cell(0);
-    if (!year_cell.is_number || year_cell.number != std::trunc(year_cell.number) ||
-        std::fabs(year_cell.number) > kLargestYear) {
-      return;
-    }
-    const long year = static_cast<long>(year_cell.number);
-    const auto found = history.find(year);
-    if (found == history.end()) {
-      // Another year's CPI matters only to the compounding of prices across the span, and the
-      // report never shows it: a value that cannot be read there makes that year's CPI unknown.
-      const std::optional<double> value = CpiValueIfAny(row.cell(1));
-      if (value) {
-        result.cpi_table.insert_or_assign(year, *value);
-      } else {
-        result.cpi_table.erase(year);
-      }
-      return;
-    }
-    const double value = CpiValue(row.cell(1), cpi_file, row.index);
-    result.cpi_table.insert_or_assign(year, value);
-    if (found->second.cpi && !warned_duplicate[found->first]) {
-      warned_duplicate[found->first] = true;
-      result.warnings.push_back(CpiWarning{CpiWarning::Kind::DuplicateYear, found->first});
-    }
-    found->second.cpi = value;
-  });
-  for (const auto& [year, record] : history) {
-    if (!record.cpi) result.warnings.push_back(CpiWarning{CpiWarning::Kind::MissingYear, year});
+  CpiReading cpi = ReadCpiWorkbook(*cpi_workbook, cpi_file, years);
+  for (auto& [year, record] : history) {
+    const auto found = cpi.table.find(year);
+    if (found != cpi.table.end()) record.cpi = found->second;
   }
+  result.cpi_table = std::move(cpi.table);
+  result.warnings = std::move(cpi.warnings);
   return result;
 }
 

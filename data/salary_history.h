@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/cpi_workbook.h"
+#include "data/report_columns.h"
 #include "data/salary_row.h"
 
 namespace parvane {
@@ -23,30 +25,18 @@ struct YearRecord {
   std::optional<double> cpi;
   std::optional<double> salary_change;
 
-  // The nine report values: the seven salary columns, then CPI and salary change (a missing
-  // value is empty text).
-  std::array<CellValue, 9> values() const;
+  // The values of the report's columns (report_columns.h), at their places; a missing value is
+  // empty text.
+  std::array<CellValue, kReportColumnCount> values() const;
 };
 
 // Whole-number year to record, walked in ascending order of year.
 using SalaryHistory = std::map<long, YearRecord>;
 
-// Year to that year's CPI change in percent, as the CPI workbook gives it: the last row for a
-// year counts.
-using CpiTable = std::map<long, double>;
-
-// Something about the CPI table the user should know, though the history was still built.
-struct CpiWarning {
-  enum class Kind { MissingYear, DuplicateYear };
-  Kind kind;
-  long year;
-};
-
 struct HistoryResult {
   SalaryHistory history;
-  std::vector<CpiWarning> warnings;
-  // Every year of the CPI workbook, also those the history skips. A year whose last row holds no
-  // decimal number is left out, unless the history has it: then reading fails, as for its record.
+  std::vector<CpiWarning> warnings;  // about the history's years, as CpiReading gives them
+  // Every year of the CPI workbook, also those the history skips, as CpiReading gives them.
   CpiTable cpi_table;
   // Years, ascending, for which the salaries sheet has more than one of the person's rows: the
   // last in sheet order is the one kept, so a full name shared by two people reads as one history.

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "workbook/cell_value.h"
 
@@ -27,5 +29,9 @@ inline constexpr std::size_t kSalaryColumnCount = 7;
 using SalaryRow = std::array<CellValue, kSalaryColumnCount>;
 
 SalaryRow ToSalaryRow(const RowView& row);
+
+// The text a name or position cell takes part with: its text, or a number as a person writes it.
+// The text lives in `scratch` or where the cell's does.
+std::string_view CellText(const CellView& cell, std::string& scratch);
 
 }  // namespace parvane

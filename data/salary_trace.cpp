@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/salary_trace.h"
 
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 
 namespace parvane {
 namespace {
@@ -21,7 +21,7 @@ std::string TraceLine(std::span<const CellValue> values) {
   std::string line = "[";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) line += ", ";
-    line += values[i].is_text() ? Quoted(values[i].text()) : NumberText(values[i].number());
+    line += values[i].is_text() ? Quoted(values[i].text()) : FormatNumber(values[i].number());
   }
   return line + "]";
 }

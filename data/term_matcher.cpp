@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "data/salary_row.h"
+
 namespace parvane {
 
 TermMatcher::TermMatcher(SearchTerms terms)

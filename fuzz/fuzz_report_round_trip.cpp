@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
       for (std::size_t column = 0; column < kReportHeaders.size(); ++column) {
         if (!SameValue(records[row][column], rows[row + 1][column])) {
-          std::fprintf(stderr, "row %zu, column %s\n", row + 1, kReportHeaders[column].c_str());
+          std::fprintf(stderr, "row %zu, column %.*s\n", row + 1, static_cast<int>(kReportHeaders[column].size()),
+                       kReportHeaders[column].data());
           Broken("a value came back different from what was written");
         }
       }

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "data/report_columns.h"
 #include "workbook/cell_value.h"
 
 namespace parvane::fuzz {
 
-// The report's columns, as report/report_workbook.h names them.
-inline const std::array<std::string, 9> kReportHeaders = {
-    "employer", "surname", "given_name", "position", "salary_paid", "taxable_benefits", "year", "CPI", "salary_change",
-};
+// The report's columns, as the report names them.
+inline constexpr const auto& kReportHeaders = report_columns;
 
 // A report holds one row per year; a person's history never reaches this many.
 inline constexpr std::size_t kMaxRecords = 1000;
@@ -22,7 +21,7 @@ inline constexpr std::size_t kMaxRecords = 1000;
 // SST records.
 inline constexpr std::size_t kMaxTextUnits = 32767;
 
-using Record = std::array<CellValue, 9>;
+using Record = std::array<CellValue, kReportColumnCount>;
 
 // Records from fuzzer bytes, decoded by hand so the g++ build needs no libFuzzer header:
 // a 16-bit record count (at most kMaxRecords), then per cell a kind byte (number: 8 bytes of an

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "report/chart_series.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "data/report_columns.h"
+#include "workbook/decimal_text.h"
 #include "workbook/file_error.h"
 
 namespace parvane {
 namespace {
 
-constexpr const char* kYearColumn = "year";
-constexpr const char* kSalaryColumn = "salary_paid";
-constexpr const char* kSalaryChangeColumn = "salary_change";
-constexpr const char* kCpiColumn = "CPI";
+constexpr std::string_view kYearColumn = report_columns[kYear];
+constexpr std::string_view kSalaryColumn = report_columns[kSalaryPaid];
+constexpr std::string_view kSalaryChangeColumn = report_columns[kSalaryChange];
+constexpr std::string_view kCpiColumn = report_columns[kCpi];
 
 // The report's first sheet row holds the headers, so data row i is sheet row i + 2 as a person
 // counts rows in a spreadsheet.
@@ -22,6 +24,10 @@ constexpr std::size_t kFirstDataSheetRow = 2;
 enum class Blank { Missing, NotANumber };
 enum class DigitText { Number, NotANumber };
 
+// A year the report holds as text: decimal digits and nothing else.
+constexpr DecimalSpelling kDigitText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
+                                     DecimalSpelling::Form::Digits};
+
 struct ColumnRules {
   Blank blank;
   DigitText digit_text;
@@ -29,13 +35,6 @@ struct ColumnRules {
 
 std::string Place(std::string_view column, std::size_t row) {
   return "column '" + std::string(column) + "' row " + std::to_string(row + kFirstDataSheetRow);
-}
-
-bool AllDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 std::vector<double> NumberColumn(const Table& report, std::string_view name, ColumnRules rules) {
@@ -53,11 +52,9 @@ std::vector<double> NumberColumn(const Table& report, std::string_view name, Col
       numbers.push_back(std::numeric_limits<double>::quiet_NaN());
       continue;
     }
-    if (rules.digit_text == DigitText::Number && AllDigits(text)) {
-      double value = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (error == std::errc() && end == text.data() + text.size()) {
-        numbers.push_back(value);
+    if (rules.digit_text == DigitText::Number) {
+      if (const std::optional<double> value = ParseDecimal(text, kDigitText)) {
+        numbers.push_back(*value);
         continue;
       }
     }

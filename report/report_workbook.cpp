@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/report_workbook.h"
 
+#include <exception>
 #include <system_error>
 
 #include "workbook/file_error.h"
@@ -12,9 +13,7 @@ namespace {
 // An Excel 97-2003 sheet holds 65,536 rows; the header takes one.
 constexpr std::size_t kMostReportRows = 65536;
 
-}  // namespace
-
-void WriteReport(const SalaryHistory& history, const std::filesystem::path& output) {
+void WriteReportFile(const SalaryHistory& history, const std::filesystem::path& output) {
   if (history.size() + 1 > kMostReportRows) {
     throw WriteError(output, "", "the history has more years than an .xls sheet holds");
   }
@@ -38,6 +37,20 @@ void WriteReport(const SalaryHistory& history, const std::filesystem::path& outp
   std::filesystem::create_directories(output.parent_path(), error);
   if (error) throw WriteError(output, "", "cannot create the folder " + output.parent_path().filename().string() + ": " + error.message());
   workbook.Save(output);
+}
+
+}  // namespace
+
+void WriteReport(const SalaryHistory& history, const std::filesystem::path& output) {
+  try {
+    WriteReportFile(history, output);
+  } catch (const FileError&) {
+    throw;
+  } catch (const std::exception& error) {
+    // The writer refuses a few histories before it touches any file (a cell text longer than an
+    // .xls cell holds), with errors that know no file; the user still learns which file it was.
+    throw WriteError(output, "", error.what());
+  }
 }
 
 Table ReadReport(const std::filesystem::path& output) { return Table::Read(output, report_sheet); }

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "report/fill_regions.h"
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 
 namespace parvane {
 namespace {
@@ -91,7 +91,7 @@ std::vector<QCPCurve*> AddFills(QCPAxisRect* rect, const ChartSeries& series, Fi
 
 QSharedPointer<QCPAxisTickerText> YearTicker(const std::vector<double>& years) {
   auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-  for (double year : years) ticker->addTick(year, QString::fromStdString(NumberText(year)));
+  for (double year : years) ticker->addTick(year, QString::fromStdString(FormatNumber(year)));
   return ticker;
 }
 

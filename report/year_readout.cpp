@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 
 namespace parvane {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // The x axis counts years: a year's values are shown as far as half way to its neighbours.
 constexpr double kHalfYear = 0.5;
 
-std::string Cell(double value) { return std::isnan(value) ? "blank" : NumberText(value); }
+std::string Cell(double value) { return std::isnan(value) ? "blank" : FormatNumber(value); }
 
 }  // namespace
 
@@ -23,7 +23,7 @@ std::optional<std::string> YearReadout(const ChartSeries& series, double x) {
   }
   if (!nearest) return std::nullopt;
   const std::size_t i = *nearest;
-  return NumberText(series.year_ticks[i]) + ": " + series.salary_column + " " + Cell(series.salaries[i]) + ", " +
+  return FormatNumber(series.year_ticks[i]) + ": " + series.salary_column + " " + Cell(series.salaries[i]) + ", " +
          series.salary_change_column + " " + Cell(series.salary_changes[i]) + ", " + series.cpi_column + " " +
          Cell(series.CPIs[i]);
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "workbook/file_error.h"
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 #include "workbook/workbook.h"
 
 namespace parvane {
@@ -13,7 +13,7 @@ namespace {
 // Tables are small (a report of one person's years); a wide sheet is cut at this many columns.
 constexpr std::size_t kMaxTableColumns = 256;
 
-std::string HeaderText(const CellView& cell) { return cell.is_number ? NumberText(cell.number) : std::string(cell.text); }
+std::string HeaderText(const CellView& cell) { return cell.is_number ? FormatNumber(cell.number) : std::string(cell.text); }
 
 }  // namespace
 

@@ -124,7 +124,7 @@ def read_xlsx_rows(path):
     return rows
 
 
-def number_text(number):
+def format_number(number):
     """A number as the program writes it: integral without a fraction, others the shortest
     round-trip decimal, never an exponent."""
     if number == int(number):
@@ -141,7 +141,7 @@ def trace_line(values):
         if isinstance(value, str):
             parts.append("'" + value.replace("\\", "\\\\").replace("'", "\\'") + "'")
         else:
-            parts.append(number_text(value))
+            parts.append(format_number(value))
     return "[" + ", ".join(parts) + "]"
 
 

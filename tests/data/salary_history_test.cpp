@@ -218,6 +218,8 @@ const FailureCase kFailureCases[] = {
      "row 1", "year '' is not a whole number"},
     {"a CPI that is not a decimal number", {Row(1, 2019)}, CpiRows({{2019, "n/a"}}), "Inflation_CPI.xls", "row 2",
      "CPI 'n/a' is not a decimal number"},
+    {"a CPI with two signs", {Row(1, 2019)}, CpiRows({{2019, "+-1.8"}}), "Inflation_CPI.xls", "row 2",
+     "CPI '+-1.8' is not a decimal number"},
     {"a salary that is text", {Row(1, 2019), Row("lots", 2020)}, kCpi, "Salaries.xlsx", "row 2",
      "salary_paid 'lots' is not a number"},
 };

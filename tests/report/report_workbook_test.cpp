@@ -79,5 +79,20 @@ TEST(ReportWorkbook, AnUnwritableReportFailsNamingTheFile) {
   EXPECT_EQ(testing::ReadFile(folder / "Output"), "a file where the report's folder should be");
 }
 
+TEST(ReportWorkbook, AHistoryTheWriterRefusesFailsNamingTheFile) {
+  testing::TempDir folder;
+  SalaryHistory history = testing::ReportHistories()[1].history;
+  history.begin()->second.row[kPosition] = CellValue(std::string(32768, 'x'));
+  try {
+    WriteReport(history, folder / "Output" / "data.xls");
+    FAIL() << "a text longer than a cell holds was reported saved";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.kind(), FileError::Kind::Write);
+    EXPECT_EQ(error.file(), folder / "Output" / "data.xls");
+    EXPECT_EQ(error.problem(), "a cell text is longer than 32767 characters");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "Output")) << "the refused report touched the folder";
+}
+
 }  // namespace
 }  // namespace parvane

@@ -6,7 +6,7 @@
 
 #include "report/report_workbook.h"
 #include "tests/report/report_histories.h"
-#include "workbook/number_text.h"
+#include "workbook/number_format.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string Json(const std::string& text) {
 }
 
 std::string Json(const parvane::CellValue& cell) {
-  return cell.is_text() ? "[\"text\", " + Json(cell.text()) + "]" : "[\"number\", " + parvane::NumberText(cell.number()) + "]";
+  return cell.is_text() ? "[\"text\", " + Json(cell.text()) + "]" : "[\"number\", " + parvane::FormatNumber(cell.number()) + "]";
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "workbook/cell_value.h"
+#include "workbook/decimal_text.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/worksheet_fast_path.h"
@@ -25,6 +25,10 @@
 namespace parvane::detail {
 
 enum class CellType { Number, Shared, Inline, String, Boolean, Error, Date };
+
+// A number cell's value as writers save it: "-123", "118817.07", "1.5E-7", now and then "+5".
+inline constexpr DecimalSpelling kCellNumber{DecimalSpelling::Sign::PlusOrMinus, DecimalSpelling::Space::None,
+                                             DecimalSpelling::Form::Decimal};
 
 inline std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r')) {
@@ -183,19 +187,13 @@ class RowBuilder {
   std::string cell_name(std::uint32_t row, std::uint32_t column) const;
   std::uint32_t checked_column(std::string_view reference) const;
 
+  // Precondition: `text` is trimmed of XML white space, as every cell's value is.
   double parse_number(std::string_view text, std::uint32_t column) const {
-    std::string_view digits = text;
-    if (digits.front() == '+') digits.remove_prefix(1);
     double number = 0;
-    if (QuickNumber(digits, number)) return number;
-    const bool starts_well = !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits.front())) ||
-                                                 digits.front() == '-' || digits.front() == '.');
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::general);
-    if (!starts_well || error != std::errc() || end != digits.data() + digits.size()) {
-      fail_at("cell " + cell_name(row_, column), "bad number '" + std::string(text) + "'");
-    }
-    return number;
+    if (QuickNumber(text, number)) return number;
+    const std::optional<double> parsed = ParseDecimal(text, kCellNumber);
+    if (!parsed) fail_at("cell " + cell_name(row_, column), "bad number '" + std::string(text) + "'");
+    return *parsed;
   }
 
   const SharedStrings& strings_;
