@@ -31,7 +31,6 @@
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
 #include "workbook/file_error.h"
-#include "workbook/xls/xls_writer.h"
 #include "workbook/xlsx/inflate_stream.h"
 #include "workbook/xlsx/xlsx_reader.h"
 #include "workbook/xlsx/zip_package.h"
@@ -133,15 +132,7 @@ Measure Selection(const SampleWorkbook& sample) {
   const std::filesystem::path folder = sample.path.parent_path() / "selection";
   const std::filesystem::path cpi_file = folder / "Inflation_CPI.xls";
   std::filesystem::create_directories(folder);
-  XlsWriter cpi;
-  const std::size_t sheet = cpi.AddSheet("Sheet1");
-  cpi.Write(sheet, 0, 0, CellValue("year"));
-  cpi.Write(sheet, 0, 1, CellValue("CPI"));
-  for (std::uint32_t year = 2000; year <= 2024; ++year) {
-    cpi.Write(sheet, year - 1999, 0, CellValue(static_cast<double>(year)));
-    cpi.Write(sheet, year - 1999, 1, CellValue(1.0 + (year % 7) * 0.5));
-  }
-  cpi.Save(cpi_file);
+  WriteSampleCpi(cpi_file);
   const std::string person = FirstPerson(sample);
   std::ofstream trace("/dev/null");
 

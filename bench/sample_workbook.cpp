@@ -16,6 +16,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "workbook/cell_value.h"
+#include "workbook/xls/xls_writer.h"
+
 namespace parvane::bench {
 namespace {
 
@@ -317,6 +320,18 @@ std::vector<SampleWorkbook> SampleWorkbooks() {
       {"pretty-printed, 21 digits", Cached("salaries-pretty-" + version + ".xlsx", WritePretty),
        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"},
   };
+}
+
+void WriteSampleCpi(const std::filesystem::path& file) {
+  XlsWriter cpi;
+  const std::size_t sheet = cpi.AddSheet("Sheet1");
+  cpi.Write(sheet, 0, 0, CellValue("year"));
+  cpi.Write(sheet, 0, 1, CellValue("CPI"));
+  for (std::uint32_t year = 2000; year <= 2024; ++year) {
+    cpi.Write(sheet, year - 1999, 0, CellValue(static_cast<double>(year)));
+    cpi.Write(sheet, year - 1999, 1, CellValue(1.0 + (year % 7) * 0.5));
+  }
+  cpi.Save(file);
 }
 
 }  // namespace parvane::bench

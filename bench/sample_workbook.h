@@ -26,4 +26,7 @@ struct SampleWorkbook {
 // the header row as inline strings, numbers with 21 significant digits).
 std::vector<SampleWorkbook> SampleWorkbooks();
 
+// A CPI workbook for 2000 to 2024, as the selection cases read it.
+void WriteSampleCpi(const std::filesystem::path& file);
+
 }  // namespace parvane::bench

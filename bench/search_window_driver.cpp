@@ -8,7 +8,7 @@
 #include <QListView>
 #include <QTest>
 
-#include "workbook/xls/xls_writer.h"
+#include "bench/sample_workbook.h"
 
 namespace parvane::bench {
 namespace {
@@ -42,15 +42,7 @@ FileLocations WindowFolder(const std::filesystem::path& salaries, const std::fil
   std::filesystem::create_directories(files.output.parent_path());
   std::filesystem::remove(files.Salaries_File);
   std::filesystem::create_symlink(std::filesystem::absolute(salaries), files.Salaries_File);
-  XlsWriter cpi;
-  const std::size_t sheet = cpi.AddSheet("Sheet1");
-  cpi.Write(sheet, 0, 0, CellValue("year"));
-  cpi.Write(sheet, 0, 1, CellValue("CPI"));
-  for (std::uint32_t year = 2000; year <= 2024; ++year) {
-    cpi.Write(sheet, year - 1999, 0, CellValue(static_cast<double>(year)));
-    cpi.Write(sheet, year - 1999, 1, CellValue(1.0 + (year % 7) * 0.5));
-  }
-  cpi.Save(files.Inflation_CPI_File);
+  WriteSampleCpi(files.Inflation_CPI_File);
   return files;
 }
 
