@@ -55,12 +55,14 @@ constexpr std::array<std::string_view, 10> kEmployers{
     "Saltbarrow Port Commission",
 };
 
+// clang-format off
 constexpr std::array<std::string_view, 16> kPositions{
     "Policy Analyst", "Senior Policy Analyst", "Registered Nurse",      "Civil Engineer",
     "Librarian",      "Director of Operations", "Building Inspector",   "Program Manager",
     "Teacher",        "Auditor",                "Harbour Master",       "Data Scientist",
     "Legal Counsel",  "Communications Officer", "Deputy Minister",      "Hydrologist",
 };
+// clang-format on
 
 // How a generated person's pay moves against the sample CPI.
 enum class Course { Outgrows, FallsBehind, Wanders };

@@ -172,9 +172,11 @@ class ApplicationTest : public QObject {
   void theStatusLineAnswersEverySearch_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("answer");
+    // clang-format off
     QTest::newRow("several") << "" << "3 people found";
     QTest::newRow("one") << "abernathy" << "1 person found";
     QTest::newRow("none, named as typed") << "Zz  top" << "No one matches \"Zz  top\"";
+    // clang-format on
   }
 
   void theStatusLineAnswersEverySearch() {
@@ -350,11 +352,13 @@ class ApplicationTest : public QObject {
   void theChartSaysWhetherThePayKeptUpWithPrices_data() {
     QTest::addColumn<SheetRows>("cpi");
     QTest::addColumn<QString>("verdict");
+    // clang-format off
     QTest::newRow("more buying power") << testing::CpiRows({{2019, 1.8}, {2020, 1.2}, {2021, 4.7}})
                                        << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019";
     QTest::newRow("a skipped year without CPI")
         << testing::CpiRows({{2019, 1.8}, {2021, 4.7}})
         << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown";
+    // clang-format on
   }
 
   void theChartSaysWhetherThePayKeptUpWithPrices() {

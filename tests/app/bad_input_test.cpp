@@ -93,6 +93,7 @@ struct BadInput {
 };
 
 const std::vector<BadInput>& BadInputs() {
+  // clang-format off
   static const std::vector<BadInput> cases = {
       {"missing workbook", Action::Search, [](const FileLocations& f) { std::filesystem::remove(f.Salaries_File); },
        "Cannot read Salaries.xlsx: the file does not exist"},
@@ -155,6 +156,7 @@ const std::vector<BadInput>& BadInputs() {
        },
        "Cannot write Output/data.xls: "},
   };
+  // clang-format on
   return cases;
 }
 

@@ -44,6 +44,7 @@ struct SeveralRowsCase {
   const char* expected;
 };
 
+// clang-format off
 const SeveralRowsCase kSeveralRowsCases[] = {
     {"one year", {2016}, "ALDOUS FENWRIGHT has several rows for 2016 in Salaries.xlsx: the last one is used"},
     {"two years", {2015, 2016},
@@ -51,6 +52,7 @@ const SeveralRowsCase kSeveralRowsCases[] = {
     {"three years", {2015, 2016, 2017},
      "ALDOUS FENWRIGHT has several rows for 2015, 2016 and 2017 in Salaries.xlsx: the last one is used"},
 };
+// clang-format on
 
 class SeveralRowsTest : public ::testing::TestWithParam<SeveralRowsCase> {};
 
@@ -75,6 +77,7 @@ struct NoteCase {
   const char* expected;
 };
 
+// clang-format off
 const NoteCase kNoteCases[] = {
     {"nothing to say", {}, {}, 2, ""},
     {"several rows alone", {2016}, {}, 2,
@@ -88,6 +91,7 @@ const NoteCase kNoteCases[] = {
     {"an empty report says only that", {2016}, {{CpiWarning::Kind::MissingYear, 2015}}, 0,
      "ALDOUS FENWRIGHT has no rows in Salaries.xlsx: the report holds the header row only"},
 };
+// clang-format on
 
 class SelectionNoteTest : public ::testing::TestWithParam<NoteCase> {};
 

@@ -40,6 +40,7 @@ struct VerdictCase {
   std::optional<double> buying_power_change = {};
 };
 
+// clang-format off
 const VerdictCase kVerdictCases[] = {
     {"ahead: pay rose more than prices", {{2015, 100}, {2016, 120}}, kCpi, true, 2015, 2016, 0.2, 0.1, {}, 1.2 / 1.1 - 1},
     {"behind: pay rose less than prices", {{2015, 100}, {2016, 105}, {2017, 107}}, kCpi, true, 2015, 2017, 0.07,
@@ -66,6 +67,7 @@ const VerdictCase kVerdictCases[] = {
     {"an empty history gives no verdict", {}, kCpi, false},
     {"a salary that is not a number gives no verdict", {{2015, 100}, {2016, "lots"}}, kCpi, false},
 };
+// clang-format on
 
 class BuyingPowerTest : public ::testing::TestWithParam<VerdictCase> {};
 

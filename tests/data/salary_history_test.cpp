@@ -42,6 +42,7 @@ struct HistoryCase {
   std::vector<long> years_with_several_rows = {};
 };
 
+// clang-format off
 const HistoryCase kHistoryCases[] = {
     {"rows in any order give ascending years",
      {Row(120, 2021), Row(100, 2019), Row(110, 2020)},
@@ -110,6 +111,7 @@ const HistoryCase kHistoryCases[] = {
      {{2019, 100, 1.8, 1.8}}},
     {"no matching row gives an empty history", {Row(100, 2019, "SOMEONE")}, kCpi, {}},
 };
+// clang-format on
 
 class SalaryHistoryTest : public ::testing::TestWithParam<HistoryCase> {};
 
@@ -154,6 +156,7 @@ struct CpiTableCase {
   CpiTable table;
 };
 
+// clang-format off
 const CpiTableCase kCpiTableCases[] = {
     {"every year is kept, also those the person lacks",
      CpiRows({{2018, 2.4}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}, {2022, 8.0}}),
@@ -165,6 +168,7 @@ const CpiTableCase kCpiTableCases[] = {
     {"year cells of text or fractions are no years", {{"year", "CPI"}, {2019, 1.8}, {"2020", 1.2}, {2020.5, 3.0}, {2021, 4.7}},
      {{2019, 1.8}, {2021, 4.7}}},
 };
+// clang-format on
 
 class CpiTableTest : public ::testing::TestWithParam<CpiTableCase> {};
 
@@ -209,6 +213,7 @@ struct FailureCase {
   const char* problem;
 };
 
+// clang-format off
 const FailureCase kFailureCases[] = {
     {"a year that is neither a number nor digits", {Row(1, 2019), Row(1, "abc")}, kCpi, "Salaries.xlsx", "row 2",
      "year 'abc' is not a whole number"},
@@ -223,6 +228,7 @@ const FailureCase kFailureCases[] = {
     {"a salary that is text", {Row(1, 2019), Row("lots", 2020)}, kCpi, "Salaries.xlsx", "row 2",
      "salary_paid 'lots' is not a number"},
 };
+// clang-format on
 
 class SalaryHistoryFailureTest : public ::testing::TestWithParam<FailureCase> {};
 

@@ -58,6 +58,7 @@ class ChartSeriesTest : public QObject {
     QTest::addColumn<Table>("report");
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("problem");
+    // clang-format off
     QTest::newRow("CPI text") << Report({2018, 2019}, {1, 2}, {2.4, "abc"}, {1, 2}) << "column 'CPI' row 3"
                               << "'abc' is not a number";
     QTest::newRow("salary change text") << Report({2018, 2019}, {1, 2}, {2.4, 1}, {"n/a", 2})
@@ -75,6 +76,7 @@ class ChartSeriesTest : public QObject {
     QTest::newRow("CPI column missing")
         << Table(kSource, {"year", "salary_paid", "salary_change"}, {{2018}, {1}, {1}}) << ""
         << "no column headed 'CPI'";
+    // clang-format on
   }
 
   void RefusesCellsThatAreNotNumbers() {

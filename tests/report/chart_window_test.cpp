@@ -304,11 +304,13 @@ class ChartWindowTest : public QObject {
     QTest::addColumn<bool>("upper");
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("readout");
+    // clang-format off
     QTest::newRow("lower panel, on a year") << false << 2016.0 << "2016: salary_paid 59400, salary_change -10, CPI 1.4";
     QTest::newRow("upper panel, near a year") << true << 2015.3 << "2015: salary_paid 66000, salary_change 1.2, CPI 1.2";
     QTest::newRow("a year with blank cells") << false << 2018.7 << "2019: salary_paid 61000.5, salary_change blank, CPI blank";
     QTest::newRow("the report's own digits") << true << 2020.2
                                              << "2020: salary_paid 62000, salary_change 1.6385111597445923, CPI 2";
+    // clang-format on
   }
 
   void ShowsTheYearUnderTheCursor() {
@@ -367,8 +369,10 @@ class ChartWindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("saved");
+    // clang-format off
     QTest::newRow("plain name") << "quill margot" << "quill margot.png" << "quill margot.png";
     QTest::newRow("name with initials") << "j. r. smith" << "j. r. smith" << "j. r. smith.png";
+    // clang-format on
   }
 
   void SaveOffersTheSaveFolderAndThePersonsName() {

@@ -60,6 +60,7 @@ class FillRegionsTest : public QObject {
     QTest::addColumn<Regions>("red");
 
     // Green goes forward along CPI and back along the salary change; so does red.
+    // clang-format off
     QTest::newRow("salary above CPI after the shared first point")
         << Series{2015, 2016, 2017} << Series{2, 2, 2} << Series{2, 3, 4}
         << Regions{{{2015, 2}, {2016, 2}, {2017, 2}, {2017, 4}, {2016, 3}, {2015, 2}}} << Regions{};
@@ -88,6 +89,7 @@ class FillRegionsTest : public QObject {
         << Regions{};
     QTest::newRow("missing salary change leaves a lone year without region")
         << Series{2015, 2016, 2017} << Series{2, 2, 2} << Series{1, kNaN, 3} << Regions{} << Regions{};
+    // clang-format on
   }
 
   void RegionsRunExactlyToTheCrossings() {

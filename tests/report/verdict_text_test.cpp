@@ -42,6 +42,7 @@ struct SentenceCase {
   std::optional<VerdictLine> line;
 };
 
+// clang-format off
 const SentenceCase kSentenceCases[] = {
     {"more buying power", Compared(0.482, 0.351),
      VerdictLine{"From 2010 to 2024: salary +48.2 %, prices +35.1 %: 9.7 % more buying power than in 2010", VerdictTone::Grew}},
@@ -66,6 +67,7 @@ const SentenceCase kSentenceCases[] = {
     {"one year", Span(2015, 2015), VerdictLine{"Only 2015: nothing to compare", VerdictTone::Neutral}},
     {"no verdict", std::nullopt, std::nullopt},
 };
+// clang-format on
 
 class VerdictTextTest : public ::testing::TestWithParam<SentenceCase> {};
 

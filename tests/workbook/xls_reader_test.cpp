@@ -256,6 +256,7 @@ std::vector<std::uint8_t> OneCellWorkbook(std::size_t sheets, std::uint32_t row,
   return writer.Bytes();
 }
 
+// clang-format off
 const LargeClaimCase kLargeClaimCases[] = {
     {"a two-byte text over two SST records", [] { return WorkbookWithSharedString(std::u16string(6000, u'\u0436')); },
      0, 1, 0, CellValue(Repeated("\u0436", 6000)), 2, 1},
@@ -273,6 +274,7 @@ const LargeClaimCase kLargeClaimCases[] = {
      [] { return WorkbookWithDimensions({{0, 10, 0, 2}, {65541, 0x99980F00, 0x9999, 0x9999}}); }, 0, 1, 1, CellValue(2.5),
      2, 2},
 };
+// clang-format on
 
 TEST_P(XlsLargeClaims, ReadsTheCellsTheFileHolds) {
   const LargeClaimCase& c = GetParam();
@@ -386,6 +388,7 @@ TEST_P(XlsDamagedCompoundFiles, AreRefusedSayingWhatDoesNotHoldTogether) {
 // Entries of the directory: 128 bytes each, the root first, then the workbook stream.
 constexpr std::size_t kEntry = 128;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     XlsReader, XlsDamagedCompoundFiles,
     ::testing::Values(
@@ -414,6 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [](std::string& b, std::size_t directory, std::size_t) { Put32(b, directory + kEntry + 120, 0x7FFFFFFF); },
                             "stream 'Workbook'", "corrupt compound file: the stream claims 2147483647 bytes, more than the file holds"}),
     testing::NamedByWhat());
+// clang-format on
 
 }  // namespace
 }  // namespace parvane

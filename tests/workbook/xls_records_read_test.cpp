@@ -86,6 +86,7 @@ TEST_P(XlsCellRecords, ReadAsTheXlsxReaderReadsTheSameKinds) {
 
 const std::u16string kEmoji = u"\U0001F600";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     XlsReader, XlsCellRecords,
     ::testing::Values(
@@ -177,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                  OneSheet(kBiff5, {}, {{biff::kRStringId, Cell(0, 0).u16(2).raw("\x9C\xDF").u8(0)}}),
                  {{"œß"}}}),
     testing::NamedByWhat());
+// clang-format on
 
 struct SharedStringCase {
   const char* what;
@@ -195,6 +197,7 @@ TEST_P(XlsSharedStrings, ReadWholeAcrossContinueRecords) {
   EXPECT_EQ(ReadFirstSheet(SharedStrings(c.count, c.parts)), expected) << "the shared strings read differ";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     XlsReader, XlsSharedStrings,
     ::testing::Values(
@@ -228,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {SstHeader(2).u16(1).u8(0).raw("a"), Bytes().u16(1).u8(1).utf16(u"ж")},
                          {"a", "ж"}}),
     testing::NamedByWhat());
+// clang-format on
 
 struct SheetsCase {
   const char* what;
@@ -249,6 +253,7 @@ TEST_P(XlsWorksheets, AreTheWorksheetsInWorkbookOrder) {
 
 std::vector<BiffRecord> NamedCell(const char* name) { return {{biff::kLabelId, Cell(0, 0).text8(name)}}; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     XlsReader, XlsWorksheets,
     ::testing::Values(
@@ -269,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"One", 0, 0x0010, NamedCell("One")}, {"Chart", 2, 0x0020, {}}, {"Two", 0, 0x0010, NamedCell("Two")}},
                    {"One", "Two"}}),
     testing::NamedByWhat());
+// clang-format on
 
 TEST(XlsReader, RkNumbersDecodeTheirThirtyBits) {
   EXPECT_EQ(biff::RkNumber(RkInteger(-536870912, false)), -536870912.0) << "the smallest RK integer";

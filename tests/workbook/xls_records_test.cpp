@@ -168,6 +168,7 @@ TEST(XlsRecords, SstGoesOnInContinueRecordsRepeatingTheOptionFlags) {
     std::vector<std::pair<std::uint16_t, std::size_t>> layout;
     Stream continue_head;
   };
+  // clang-format off
   const std::vector<SplitCase> cases = {
       {"a compressed string split in two", {std::u16string(9000, u'a')},
        {{biff8::kSstId, 8224}, {biff8::kContinueId, 1 + 787}}, {0x00, 'a', 'a'}},
@@ -189,6 +190,7 @@ TEST(XlsRecords, SstGoesOnInContinueRecordsRepeatingTheOptionFlags) {
        {{biff8::kSstId, 8011}, {biff8::kContinueId, 8224}, {biff8::kContinueId, 1 + 7779}},
        {0x80, 0x3E, 0x00, 'b'}},
   };
+  // clang-format on
   for (const SplitCase& split : cases) {
     Stream out;
     biff8::AppendSst(out, split.strings, static_cast<std::uint32_t>(split.strings.size()));

@@ -142,6 +142,7 @@ TEST_P(XlsxBadInput, FailsWithTheFilePlaceAndProblem) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxBadInput, ::testing::Values(
     BadCase{"not a zip", [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, "", "not a zip package, or the file is truncated"},
     BadCase{"truncated zip", Truncated, "", "not a zip package, or the file is truncated"},
@@ -221,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxBadInput, ::testing::Values(
             "the part unpacks to 0 bytes, fewer than the 100 bytes its zip headers declare"},
     BadCase{"bomb declaring 4 KiB stops there, not at its cut-off end", CutOffBombDeclaringFourKiB, kSheet,
             "the part unpacks to more than the 4096 bytes its zip headers declare"}), testing::NamedByWhat{});
+// clang-format on
 
 TEST(XlsxErrors, NamesAMissingFileAndAFolder) {
   testing::TempDir dir;

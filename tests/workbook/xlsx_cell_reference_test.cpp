@@ -29,6 +29,7 @@ TEST_P(XlsxCellReference, ReadsRowAndColumnOrNamesTheFault) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxCellReference, ::testing::Values(
     ReferenceCase{"A1",          ReferenceStatus::Ok, 0, 0},
     ReferenceCase{"B7",          ReferenceStatus::Ok, 6, 1},
@@ -47,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxCellReference, ::testing::Values(
     ReferenceCase{"$A$1",        ReferenceStatus::Malformed, 0, 0},
     ReferenceCase{"A1 ",         ReferenceStatus::Malformed, 0, 0},
     ReferenceCase{"",            ReferenceStatus::Malformed, 0, 0}), testing::NamedByText{});
+// clang-format on
 
 }  // namespace
 }  // namespace parvane

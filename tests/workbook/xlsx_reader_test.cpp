@@ -66,6 +66,7 @@ const std::string kPretty =
     "    <c r=\"B1\">\n      <v>2019</v>\n    </c>\n  </row>\n  <row r=\"2\">\n"
     "    <c r=\"A2\" t=\"inlineStr\">\n      <is>\n        <t>LEE</t>\n      </is>\n    </c>\n  </row>\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxSheet, ::testing::Values(
     SheetCase{"shared strings and numbers",
               R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1"><v>85000.5</v></c></row>)",
@@ -104,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxSheet, ::testing::Values(
               R"(<row r="1"><c r="A1"><v>1</v></c><c r="C1"><v>3</v></c><c r="XFD1"><v>9</v></c></row>)",
               {}, 2, {{1, ""}}, {1, 16384}},
     SheetCase{"an empty sheet", "", {}, 7, {}, {0, 0}}), testing::NamedByWhat{});
+// clang-format on
 
 TEST(XlsxSheetEdges, AcceptsPrefixedElements) {
   const std::string sheet =
@@ -231,6 +233,7 @@ TEST_P(XlsxFastPath, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
       << c.what << ": read ahead in blocks of 16, one byte per read";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
     FastPathCase{"attributes in other orders",
                  R"(<row spans="1:3" r="1" ht="15"><c t="s" s="3" r="A1"><v>1</v></c><c s="2" r="B1"><v>2.5</v></c>)"
@@ -296,6 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
     FastPathCase{"a row end that does not match",
                  R"(<row r="1"><c r="A1"><v>1</v></c></rows>)",
                  "error xl/worksheets/sheet1.xml: malformed XML: end tag </rows> does not match <row>"}), testing::NamedByWhat{});
+// clang-format on
 
 // A source that fails after some bytes, as a damaged member does.
 class FailingSource final : public ByteSource {
@@ -447,6 +451,7 @@ std::vector<testing::ZipEntry> StrictNamespaces() {
                   {"Strict", kStrict + "worksheet", "worksheets/s.xml", "strict worksheet"}});
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxPackage, ::testing::Values(
     PackageCase{"a chartsheet listed first is not sheet 0", ChartSheetFirst, {"Data"}, 0, {{"the data"}}},
     PackageCase{"dialog, macro and chart sheets are left out of the index", EveryOtherKindAmongWorksheets,
@@ -457,6 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxPackage, ::testing::Values(
     PackageCase{"second sheet read by index", Reordered, {"Data", "Other"}, 1, {{"second listed"}}},
     PackageCase{"workbook elsewhere, stored members, relative target with ..", ElsewhereAndStored, {"Only"}, 0, {{"stored"}}},
     PackageCase{"no _rels/.rels", WithoutPackageRels, {"Sheet1"}, 0, {{"found by the usual name"}}}), testing::NamedByWhat{});
+// clang-format on
 
 // The same package with every member's headers laid out one way; the rows must not change.
 struct LayoutCase {
@@ -482,12 +488,14 @@ TEST_P(XlsxZipLayout, ReadsMembersWhateverWaysTheirSizesAreWritten) {
   EXPECT_EQ(ReadRows(*workbook, 0, 7, 2), (Rows{{"Ministry", 2019}})) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxZipLayout, ::testing::Values(
     LayoutCase{"plain headers", {}, false},
     LayoutCase{"zip64 sizes", {.zip64 = true}, false},
     LayoutCase{"data descriptors", {.data_descriptor = true}, false},
     LayoutCase{"zip64 data descriptors", {.zip64 = true, .data_descriptor = true}, false},
     LayoutCase{"stored with data descriptors", {.data_descriptor = true}, true}), testing::NamedByWhat{});
+// clang-format on
 
 struct XlsxWriterFree {
   void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }

@@ -47,6 +47,7 @@ TEST_P(XlsxScannerTokens, ReadsTheSameWholeAndByteByByte) {
   EXPECT_EQ(Tokens(trickle), c.tokens) << c.what << ", read a byte at a time";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerTokens, ::testing::Values(
     TokenCase{"declaration and empty element", "<?xml version=\"1.0\"?><a/>", "<a></a>"},
     TokenCase{"attributes in both quotes", "<a x=\"1\" y='two'/>", "<a x=1 y=two></a>"},
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerTokens, ::testing::Values(
     TokenCase{"spaces in tags", "<a  x = \"1\" ></a >", "<a x=1></a>"},
     TokenCase{"byte order mark", "\xEF\xBB\xBF<a/>", "<a></a>"},
     TokenCase{"text around the root is whitespace", "\n<a>\n  <b/>\n</a>\n", "<a>\"\n  \"<b></b>\"\n\"</a>"}), testing::NamedByWhat{});
+// clang-format on
 
 struct ErrorCase {
   const char* what;
@@ -81,6 +83,7 @@ TEST_P(XlsxScannerErrors, RefusesWithTheProblemNamed) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerErrors, ::testing::Values(
     ErrorCase{"mismatched end tag", "<si><t>x</si>", "malformed XML: end tag </si> does not match <t>"},
     ErrorCase{"unclosed element", "<a><b>", "malformed XML: the part ends inside <b>"},
@@ -97,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerErrors, ::testing::Values(
     ErrorCase{"'<' in attribute", "<a x=\"<\"/>", "malformed XML: '<' in an attribute value"},
     ErrorCase{"no root", "  ", "malformed XML: the part has no root element"},
     ErrorCase{"UTF-16", "\xFF\xFE<\0a\0/\0>\0", "the part is not UTF-8 encoded"}), testing::NamedByWhat{});
+// clang-format on
 
 TEST(XlsxScannerBounds, RefusesNestingPastItsBound) {
   std::string xml;
@@ -161,12 +165,14 @@ TEST_P(XlsxScannerDirect, GoesOnAsIfItHadReadTheTag) {
   EXPECT_EQ(AfterDirectStart(trickle), c.after) << c.what << ", read one byte at a time";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerDirect, ::testing::Values(
     DirectCase{"its end tag closes it", "<a><b k='v'>t</b></a>", "\"t\"</b></a>"},
     DirectCase{"a wrong end tag is named against it", "<a><b k='v'></c></a>",
                "malformed XML: end tag </c> does not match <b>"},
     DirectCase{"the part may not end inside it", "<a><b k='v'>", "malformed XML: the part ends inside <b>"}),
     testing::NamedByWhat{});
+// clang-format on
 
 TEST(XlsxScannerDirectEdges, EnsureStopsAtTheEndAndWhileAnEndIsPending) {
   MemorySource source("<a/>");
@@ -192,6 +198,7 @@ TEST_P(XlsxUnderscoreEscapes, DecodeToUtf8) {
   EXPECT_EQ(out, GetParam().expected) << "decoding '" << GetParam().text << "'";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, XlsxUnderscoreEscapes, ::testing::Values(
     EscapeCase{"a_x000D_b", "a\rb"},
     EscapeCase{"_x0041__x0042_", "AB"},
@@ -201,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxUnderscoreEscapes, ::testing::Values(
     EscapeCase{"_xD83D_", "\xEF\xBF\xBD"},
     EscapeCase{"snake_case_x12", "snake_case_x12"},
     EscapeCase{"_xZZZZ_", "_xZZZZ_"}), testing::NamedByText{});
+// clang-format on
 
 }  // namespace
 }  // namespace parvane
