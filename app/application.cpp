@@ -137,7 +137,8 @@ void Application::LinkScrollBar() {
   QObject::connect(inner, &QScrollBar::rangeChanged, scrollbar_, &QScrollBar::setRange);
   QObject::connect(inner, &QScrollBar::valueChanged, scrollbar_, &QScrollBar::setValue);
   QObject::connect(scrollbar_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-  QObject::connect(inner, &QScrollBar::rangeChanged, scrollbar_, [this, inner] { scrollbar_->setPageStep(inner->pageStep()); });
+  QObject::connect(inner, &QScrollBar::rangeChanged, scrollbar_,
+                   [this, inner] { scrollbar_->setPageStep(inner->pageStep()); });
 }
 
 void Application::BindSelection() {
@@ -198,8 +199,8 @@ void Application::WriteData() {
     WriteReport(result.history, files_.output);
     const Table report = ReadReport(files_.output);
     if (report.row_count() > 0) {
-      const std::optional<VerdictLine> verdict = VerdictLineFor(
-          BuyingPowerOver(result.history, result.cpi_table), ShownFileName(files_.Inflation_CPI_File, files_.root));
+      const std::optional<VerdictLine> verdict = VerdictLineFor(BuyingPowerOver(result.history, result.cpi_table),
+                                                                ShownFileName(files_.Inflation_CPI_File, files_.root));
       OpenChartWindow(report, QString::fromStdString(full_name),
                       QString::fromStdString(files_.output.parent_path().string()), verdict, &window_,
                       &SaveFailureText);

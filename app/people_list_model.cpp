@@ -19,12 +19,9 @@ QVariant PeopleListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     // The whole entry, for one cut short at the list's edge.
     case Qt::ToolTipRole:
-    case Qt::DisplayRole:
-      return QString::fromStdString(shown.name_position());
-    case FullNameRole:
-      return QString::fromStdString(shown.full_name);
-    default:
-      return {};
+    case Qt::DisplayRole: return QString::fromStdString(shown.name_position());
+    case FullNameRole: return QString::fromStdString(shown.full_name);
+    default: return {};
   }
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAbstractListModel>
 #include <vector>
+
+#include <QAbstractListModel>
 
 #include "data/name_search.h"
 

@@ -42,20 +42,19 @@ std::string FailureText(const std::exception& error, const std::filesystem::path
       return "Cannot read " + name + ": " + (place.empty() ? "" : place + ": ") + file_error->problem();
     case FileError::Kind::Write:
       return "Cannot write " + name + ": " + (place.empty() ? "" : place + ": ") + file_error->problem();
-    case FileError::Kind::Content:
-      break;
+    case FileError::Kind::Content: break;
   }
   return name + (place.empty() ? "" : " " + place) + ": " + file_error->problem();
 }
 
-std::string WarningText(const CpiWarning& warning, const std::filesystem::path& cpi_file, const std::filesystem::path& root) {
+std::string WarningText(const CpiWarning& warning, const std::filesystem::path& cpi_file,
+                        const std::filesystem::path& root) {
   const std::string name = ShownName(cpi_file, root);
   const std::string year = std::to_string(warning.year);
   switch (warning.kind) {
     case CpiWarning::Kind::MissingYear:
       return name + " has no CPI for " + year + ": that year's CPI is left blank in the report";
-    case CpiWarning::Kind::DuplicateYear:
-      break;
+    case CpiWarning::Kind::DuplicateYear: break;
   }
   return name + " has several rows for " + year + ": the last one is used";
 }

@@ -88,7 +88,8 @@ Measure FullScan(const SampleWorkbook& sample) {
   Measure measure;
   {
     const ZipPackage package = ZipPackage::Open(sample.path);
-    for (const std::string& name : {sample.sheet_member, sample.shared_strings_member}) measure.bytes += package.find(name)->size;
+    for (const std::string& name : {sample.sheet_member, sample.shared_strings_member})
+      measure.bytes += package.find(name)->size;
   }
   const auto start = std::chrono::steady_clock::now();
   auto workbook = OpenXlsxWorkbook(sample.path);
@@ -122,7 +123,8 @@ Measure LookupEveryone(const SampleWorkbook& sample) { return Lookup(sample, "")
 std::string FirstPerson(const SampleWorkbook& sample) {
   std::string full_name;
   OpenXlsxWorkbook(sample.path)->scan_sheet(0, kSalaryColumns, [&](const RowView& row) {
-    if (row.index == 1) full_name = std::string(row.cell(kGivenNameColumn).text) + " " + std::string(row.cell(kSurnameColumn).text);
+    if (row.index == 1)
+      full_name = std::string(row.cell(kGivenNameColumn).text) + " " + std::string(row.cell(kSurnameColumn).text);
   });
   return full_name;
 }
@@ -169,7 +171,8 @@ Measure WindowEveryone(const SampleWorkbook& sample) { return WindowSearch(sampl
 // A selection at the window: from the change of the current entry to the chart window painted.
 Measure WindowSelection(const SampleWorkbook& sample) {
   SearchWindowDriver window(WindowFiles(sample));
-  if (window.Search(QString::fromStdString(FirstPerson(sample))) == 0) throw std::runtime_error("first person not listed");
+  if (window.Search(QString::fromStdString(FirstPerson(sample))) == 0)
+    throw std::runtime_error("first person not listed");
   Measure measure;
   const auto start = std::chrono::steady_clock::now();
   QWidget* chart = window.Select(0);
@@ -243,11 +246,13 @@ std::string RunSelf(const char* self, std::vector<std::string> arguments) {
   std::string output;
   std::array<char, 256> chunk{};
   ssize_t n = 0;
-  while ((n = read(pipe_ends[0], chunk.data(), chunk.size())) > 0) output.append(chunk.data(), static_cast<std::size_t>(n));
+  while ((n = read(pipe_ends[0], chunk.data(), chunk.size())) > 0)
+    output.append(chunk.data(), static_cast<std::size_t>(n));
   close(pipe_ends[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("parvane_bench " + arguments.front() + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("parvane_bench " + arguments.front() + " failed");
   return output;
 }
 
@@ -301,20 +306,25 @@ int RunAll(const char* self) {
     const double ratio = results["scan"].measure.seconds / results["inflate"].measure.seconds;
     const double budget_mb = strings->size / 1048576.0 + 100;
     const double growth_mb =
-        (results["scan"].rss_peak_kib - std::min(results["scan"].rss_peak_kib, results["scan"].rss_before_kib)) / 1024.0;
-    PrintLine("   ratio scan/inflate %.2f (target <= 1.5, aim 1.2); scan RSS growth %.1f MB against a budget of %.1f MB",
-              ratio, growth_mb, budget_mb);
+        (results["scan"].rss_peak_kib - std::min(results["scan"].rss_peak_kib, results["scan"].rss_before_kib)) /
+        1024.0;
+    PrintLine(
+        "   ratio scan/inflate %.2f (target <= 1.5, aim 1.2); scan RSS growth %.1f MB against a budget of %.1f MB",
+        ratio, growth_mb, budget_mb);
     const double inflate = results["inflate"].measure.seconds;
-    PrintLine("   ratio lookup/inflate %.2f (target <= 1.5); lookup0/inflate %.2f (target <= 2); select/lookup %.2f (target <= 1.2)",
-              results["lookup"].measure.seconds / inflate, results["lookup0"].measure.seconds / inflate,
-              results["select"].measure.seconds / results["lookup"].measure.seconds);
+    PrintLine(
+        "   ratio lookup/inflate %.2f (target <= 1.5); lookup0/inflate %.2f (target <= 2); select/lookup %.2f (target "
+        "<= 1.2)",
+        results["lookup"].measure.seconds / inflate, results["lookup0"].measure.seconds / inflate,
+        results["select"].measure.seconds / results["lookup"].measure.seconds);
     const auto growth = [&](const char* c) {
       return (results[c].rss_peak_kib - std::min(results[c].rss_peak_kib, results[c].rss_before_kib)) / 1024.0;
     };
-    PrintLine("   at the window: lookup/inflate %.2f (target <= 1.2, aim 1.1); lookup0/inflate %.2f (target <= 1.5); "
-              "select/lookup %.2f (target <= 1.1)",
-              results["w_lookup"].measure.seconds / inflate, results["w_look0"].measure.seconds / inflate,
-              results["w_select"].measure.seconds / results["w_lookup"].measure.seconds);
+    PrintLine(
+        "   at the window: lookup/inflate %.2f (target <= 1.2, aim 1.1); lookup0/inflate %.2f (target <= 1.5); "
+        "select/lookup %.2f (target <= 1.1)",
+        results["w_lookup"].measure.seconds / inflate, results["w_look0"].measure.seconds / inflate,
+        results["w_select"].measure.seconds / results["w_lookup"].measure.seconds);
     // The reader's own scan moves with the machine's load far more than inflating alone does; this
     // shows what the search adds to it.
     PrintLine("   at the window over the scan: lookup/scan %.2f, lookup0/scan %.2f",
@@ -359,9 +369,10 @@ int RunSoak() {
     if (action == kSoakEarlyMark) early_kib = ResidentKiB();
     if (action == kSoakSelections) late_kib = ResidentKiB();
   }
-  PrintLine("soak: %d selections over %d people, chart windows open at the end %d, closed windows whose plot "
-            "outlived them %d",
-            kSoakSelections, listed, static_cast<int>(QApplication::topLevelWidgets().size()) - 1, plots_left);
+  PrintLine(
+      "soak: %d selections over %d people, chart windows open at the end %d, closed windows whose plot "
+      "outlived them %d",
+      kSoakSelections, listed, static_cast<int>(QApplication::topLevelWidgets().size()) - 1, plots_left);
   PrintLine("soak: RSS %.1f MiB after selection %d, %.1f MiB after %d: growth %.2f MiB (target <= 10)",
             early_kib / 1024.0, kSoakEarlyMark, late_kib / 1024.0, kSoakSelections,
             (static_cast<double>(late_kib) - static_cast<double>(early_kib)) / 1024.0);
@@ -377,7 +388,8 @@ int main(int argc, char** argv) {
       return parvane::bench::RunCase(argv[2], static_cast<std::size_t>(std::stoul(argv[3])));
     }
     if (argc == 2 && std::string_view(argv[1]) == "--soak") return parvane::bench::RunSoak();
-    if (argc == 2 && std::string_view(argv[1]) == "--generate") return parvane::bench::SampleWorkbooks().empty() ? 1 : 0;
+    if (argc == 2 && std::string_view(argv[1]) == "--generate")
+      return parvane::bench::SampleWorkbooks().empty() ? 1 : 0;
     return parvane::bench::RunAll("/proc/self/exe");
   } catch (const parvane::FileError& e) {
     std::cerr << "parvane_bench: " << e.file().string() << ": " << e.place() << ": " << e.problem() << '\n';

@@ -30,17 +30,17 @@ constexpr std::size_t kColumns = 7;
 // Bumped whenever the generated content changes, so a stale cache is not measured.
 constexpr std::string_view kDataVersion = "v1";
 
-constexpr std::array<std::string_view, 7> kHeader = {"employer",        "surname",          "given_name", "position",
-                                                      "salary_paid",     "taxable_benefits", "year"};
-constexpr std::array<std::string_view, 24> kSyllables = {"KA", "LO",  "MI",  "RA",  "TEN", "BRO", "VAL", "DOR",
+constexpr std::array<std::string_view, 7> kHeader = {"employer",    "surname",          "given_name", "position",
+                                                     "salary_paid", "taxable_benefits", "year"};
+constexpr std::array<std::string_view, 24> kSyllables = {"KA",  "LO",  "MI",  "RA",  "TEN", "BRO", "VAL", "DOR",
                                                          "SEN", "MAR", "LI",  "NO",  "PER", "GAN", "TOV", "ZEL",
                                                          "HU",  "QUI", "STA", "BEL", "ON",  "AR",  "EK",  "WIN"};
 constexpr std::array<std::string_view, 12> kEmployerKinds = {
-    "Ministry of ", "University of ", "Hospital of ", "City of ", "College of ", "Board of ",
-    "Agency of ",   "Library of ",    "Police of ",   "Court of ", "Museum of ", "Water Authority of "};
+    "Ministry of ", "University of ", "Hospital of ", "City of ",  "College of ", "Board of ",
+    "Agency of ",   "Library of ",    "Police of ",   "Court of ", "Museum of ",  "Water Authority of "};
 constexpr std::array<std::string_view, 16> kPositions = {
-    "Analyst", "Senior Analyst", "Director", "Manager", "Professor", "Nurse", "Constable", "Engineer",
-    "Clerk", "Registrar", "Librarian", "Deputy Minister", "Technician", "Counsel", "Curator", "Coordinator"};
+    "Analyst", "Senior Analyst", "Director",  "Manager",         "Professor",  "Nurse",   "Constable", "Engineer",
+    "Clerk",   "Registrar",      "Librarian", "Deputy Minister", "Technician", "Counsel", "Curator",   "Coordinator"};
 
 // Real name lengths: given names of two to four syllables and surnames of three to five, about
 // one syllable in twelve with an accented capital, kept to full names of 15 to 30 bytes. Given
@@ -156,7 +156,8 @@ void ForEachRow(Names names, const std::function<void(const SampleRow&)>& on_row
   for (std::size_t i = rows.size() - 1; i > 0; --i) std::swap(rows[i], rows[random.below(i + 1)]);
   for (const auto& [index, year] : rows) {
     const Person& p = people[index];
-    const double salary = static_cast<double>(static_cast<std::int64_t>(p.salary * (1 + 0.021 * (year - kFirstYear)) * 100)) / 100;
+    const double salary =
+        static_cast<double>(static_cast<std::int64_t>(p.salary * (1 + 0.021 * (year - kFirstYear)) * 100)) / 100;
     const double benefits = static_cast<double>(static_cast<std::int64_t>(salary * 3.7)) / 100;
     on_row(SampleRow{&p, year, salary, benefits});
   }
@@ -224,8 +225,8 @@ void WritePretty(const std::filesystem::path& path) {
   std::unordered_map<std::string, std::size_t> index;
   std::vector<const std::string*> strings;
   std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + main_ns +
-                      "\" xmlns:r=\"" + rel_ns + "\">\n  <dimension ref=\"A1:G" +
-                      std::to_string(kSampleDataRows + 1) + "\"/>\n  <sheetData>\n    <row r=\"1\">\n";
+                      "\" xmlns:r=\"" + rel_ns + "\">\n  <dimension ref=\"A1:G" + std::to_string(kSampleDataRows + 1) +
+                      "\"/>\n  <sheetData>\n    <row r=\"1\">\n";
   for (std::size_t c = 0; c < kColumns; ++c) AppendInlineCell(sheet, ColumnLetter(c) + "1", kHeader[c]);
   sheet += "    </row>\n";
   std::size_t row = 2;
@@ -264,10 +265,11 @@ void WritePretty(const std::filesystem::path& path) {
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>\n"
       "  <Override PartName=\"/xl/sharedStrings.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>\n</Types>\n";
-  const std::string root_rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
-                                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
-                                "  <Relationship Id=\"rId1\" Type=\"" + rel_ns +
-                                "/officeDocument\" Target=\"xl/workbook.xml\"/>\n</Relationships>\n";
+  const std::string root_rels =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+      "  <Relationship Id=\"rId1\" Type=\"" +
+      rel_ns + "/officeDocument\" Target=\"xl/workbook.xml\"/>\n</Relationships>\n";
   const std::string workbook = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook xmlns=\"" +
                                main_ns + "\" xmlns:r=\"" + rel_ns +
                                "\">\n  <sheets>\n    <sheet name=\"Salaries\" sheetId=\"1\" r:id=\"rId1\"/>\n"
@@ -275,8 +277,12 @@ void WritePretty(const std::filesystem::path& path) {
   const std::string workbook_rels =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
-      "  <Relationship Id=\"rId1\" Type=\"" + rel_ns + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>\n"
-      "  <Relationship Id=\"rId2\" Type=\"" + rel_ns + "/sharedStrings\" Target=\"sharedStrings.xml\"/>\n"
+      "  <Relationship Id=\"rId1\" Type=\"" +
+      rel_ns +
+      "/worksheet\" Target=\"worksheets/sheet1.xml\"/>\n"
+      "  <Relationship Id=\"rId2\" Type=\"" +
+      rel_ns +
+      "/sharedStrings\" Target=\"sharedStrings.xml\"/>\n"
       "</Relationships>\n";
 
   int error = 0;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QWidget>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <QWidget>
 
 #include "app/application.h"
 #include "app/file_locations.h"

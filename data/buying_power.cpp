@@ -24,8 +24,8 @@ std::optional<BuyingPower> BuyingPowerOver(const SalaryHistory& history, const C
   // Walking the table rather than every year keeps a history with far-apart years cheap.
   double prices = 1;
   long wanted = power.first_year + 1;
-  for (auto cpi = cpi_table.lower_bound(wanted); cpi != cpi_table.end() && cpi->first == wanted && wanted <= power.last_year;
-       ++cpi, ++wanted) {
+  for (auto cpi = cpi_table.lower_bound(wanted);
+       cpi != cpi_table.end() && cpi->first == wanted && wanted <= power.last_year; ++cpi, ++wanted) {
     prices *= 1 + cpi->second / 100;
   }
   if (wanted <= power.last_year) {

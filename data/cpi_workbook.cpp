@@ -32,7 +32,8 @@ std::optional<double> CpiValueIfAny(const CellView& cell) {
 
 double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std::size_t sheet_row) {
   const std::optional<double> value = CpiValueIfAny(cell);
-  if (!value) throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
+  if (!value)
+    throw ContentError(cpi_file, RowPlace(sheet_row), "CPI '" + std::string(cell.text) + "' is not a decimal number");
   return *value;
 }
 

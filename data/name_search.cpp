@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "data/name_search.h"
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 #include "data/people_table.h"
 #include "data/salary_row.h"

@@ -20,7 +20,9 @@ namespace {
 // A text year of more digits than this cannot be a calendar year either.
 constexpr std::size_t kMostYearDigits = 9;
 
-std::string Shown(const CellValue& cell) { return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number()); }
+std::string Shown(const CellValue& cell) {
+  return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number());
+}
 
 // A year typed as text in the salaries workbook: decimal digits and nothing else.
 constexpr DecimalSpelling kYearText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
@@ -87,7 +89,8 @@ void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& s
   for (auto& [year, record] : history) {
     const CellValue& salary = record.row[kSalaryPaid];
     if (!salary.is_number()) {
-      throw ContentError(salaries_file, RowPlace(record.sheet_row), "salary_paid " + Shown(salary) + " is not a number");
+      throw ContentError(salaries_file, RowPlace(record.sheet_row),
+                         "salary_paid " + Shown(salary) + " is not a number");
     }
     if (old_salary > 0) {
       record.salary_change = (salary.number() - old_salary) / old_salary * 100;

@@ -20,7 +20,8 @@ bool TermMatcher::Matches(const CellView& surname, const CellView& given_name) {
 std::uint8_t TermMatcher::Verdict(const CellView& cell) {
   const auto work_out = [&] {
     const std::string_view text = CellText(cell, scratch_);
-    return static_cast<std::uint8_t>(kKnown | (text.find(terms_.firstval) != std::string_view::npos ? kFirstOccurs : 0) |
+    return static_cast<std::uint8_t>(kKnown |
+                                     (text.find(terms_.firstval) != std::string_view::npos ? kFirstOccurs : 0) |
                                      (text.find(terms_.lastval) != std::string_view::npos ? kLastOccurs : 0));
   };
   if (cell.shared_string == kNoSharedString) return work_out();

@@ -4,7 +4,6 @@
 // numbers as numbers.
 #include <cmath>
 #include <cstdio>
-
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
@@ -54,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::vector<CellValue>> rows;
     workbook->scan_sheet(0, kReportHeaders.size(), [&](const parvane::RowView& row) {
       std::vector<CellValue> cells;
-      for (std::size_t column = 0; column < kReportHeaders.size(); ++column) cells.push_back(row.cell(column).to_value());
+      for (std::size_t column = 0; column < kReportHeaders.size(); ++column)
+        cells.push_back(row.cell(column).to_value());
       rows.push_back(std::move(cells));
     });
     if (rows.empty()) Broken("the header row did not come back");

@@ -77,7 +77,8 @@ std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads) {
     out += "extent " + std::to_string(extent.row_count) + "x" + std::to_string(extent.column_count);
   } catch (const parvane::FileError& e) {
     // A refused part is the expected end for most inputs; anything else escapes and is a finding.
-    out += std::string("error ") + KindName(e.kind()) + " " + e.file().string() + " | " + e.place() + " | " + e.problem();
+    out +=
+        std::string("error ") + KindName(e.kind()) + " " + e.file().string() + " | " + e.place() + " | " + e.problem();
   }
   return out;
 }

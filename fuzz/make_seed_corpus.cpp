@@ -89,9 +89,10 @@ void XlsxSeeds(const fs::path& corpus, const fs::path& scratch) {
         R"(<x:c r="B2"><x:v> 12 </x:v></x:c><!-- note --><x:c r="XFD2"><x:v>1</x:v></x:c></x:row>)"
         R"(</x:sheetData></x:worksheet>)");
   Write(corpus / "shared_strings" / "rich-phonetic-escapes.xml", SharedStringsXml(shared));
-  Write(corpus / "shared_strings" / "empty-and-unique-count.xml",
-        R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="4" uniqueCount="3">)"
-        R"(<si><t/></si><si><t>&lt;&gt;&quot;&apos;</t></si><si><r><t>a</t></r></si></sst>)");
+  Write(
+      corpus / "shared_strings" / "empty-and-unique-count.xml",
+      R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="4" uniqueCount="3">)"
+      R"(<si><t/></si><si><t>&lt;&gt;&quot;&apos;</t></si><si><r><t>a</t></r></si></sst>)");
 }
 
 void XlsSeeds(const fs::path& corpus) {

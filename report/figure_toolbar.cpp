@@ -71,7 +71,9 @@ bool SavePdf(QCustomPlot& plot, const QString& path, const QString& title) {
 
 void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title) {
   const bool saved = IsPdf(path) ? SavePdf(plot, path, title) : plot.savePng(path, kFigureWidth, kFigureHeight);
-  if (!saved) throw WriteError(path.toStdString(), "", IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
+  if (!saved)
+    throw WriteError(path.toStdString(), "",
+                     IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
 }
 
 FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
@@ -199,8 +201,9 @@ void FigureToolbar::Save() {
   const QStringList filters{tr("PNG image (*.png)"), tr("PDF document (*.pdf)")};
   dialog.setNameFilters(filters);
   dialog.setDefaultSuffix("png");
-  connect(&dialog, &QFileDialog::filterSelected, &dialog,
-          [&dialog, &filters](const QString& filter) { dialog.setDefaultSuffix(filter == filters[1] ? "pdf" : "png"); });
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString& filter) {
+    dialog.setDefaultSuffix(filter == filters[1] ? "pdf" : "png");
+  });
   const QString start = SaveDialogStart(save_folder_, file_name_);
   dialog.setDirectory(QFileInfo(start).path());
   dialog.selectFile(QFileInfo(start).fileName());

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
-#include <QToolBar>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <QString>
+#include <QToolBar>
 
 #include "report/salary_chart.h"
 

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QScreen>
-
 #include <qcustomplot.h>
 
 #include "report/figure_toolbar.h"
@@ -73,8 +72,8 @@ QWidget* OpenChartWindow(const Table& report, const QString& specific_search, co
                          SaveFailureWords save_failure_words) {
   if (report.row_count() == 0) throw ContentError(report.source(), "", "the report has no rows to chart");
   const ChartSeries series = ChartSeriesFromTable(report);
-  auto* window = new FigureWindow(series, specific_search, save_folder, ++figures_opened, verdict,
-                                  std::move(save_failure_words));
+  auto* window =
+      new FigureWindow(series, specific_search, save_folder, ++figures_opened, verdict, std::move(save_failure_words));
   if (beside) PlaceBesideAnchor(*window, *beside);
   window->show();
   if (beside) beside->window()->activateWindow();

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+
 #include <QMainWindow>
 #include <QString>
-#include <optional>
 
 #include "report/chart_series.h"
 #include "report/figure_toolbar.h"

@@ -35,7 +35,9 @@ void WriteReportFile(const SalaryHistory& history, const std::filesystem::path& 
 
   std::error_code error;
   std::filesystem::create_directories(output.parent_path(), error);
-  if (error) throw WriteError(output, "", "cannot create the folder " + output.parent_path().filename().string() + ": " + error.message());
+  if (error)
+    throw WriteError(output, "",
+                     "cannot create the folder " + output.parent_path().filename().string() + ": " + error.message());
   workbook.Save(output);
 }
 

@@ -99,12 +99,9 @@ QSharedPointer<QCPAxisTickerText> YearTicker(const std::vector<double>& years) {
 
 QColor VerdictColour(VerdictTone tone) {
   switch (tone) {
-    case VerdictTone::Grew:
-      return QColor(0x00, 0x64, 0x00);
-    case VerdictTone::Fell:
-      return QColor(0x8b, 0x00, 0x00);
-    case VerdictTone::Neutral:
-      break;
+    case VerdictTone::Grew: return QColor(0x00, 0x64, 0x00);
+    case VerdictTone::Fell: return QColor(0x8b, 0x00, 0x00);
+    case VerdictTone::Neutral: break;
   }
   return QColor(0x40, 0x40, 0x40);
 }
@@ -120,8 +117,9 @@ SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const
   chart.lower = new QCPAxisRect(&plot);
   plot.plotLayout()->addElement(1, 0, chart.lower);
   plot.plotLayout()->insertRow(0);
-  chart.title = new QCPTextElement(&plot, QString("%1's Salary Change VS Inflation (% Change in CPI)").arg(specific_search),
-                                   QFont(plot.font().family(), kTitlePointSize));
+  chart.title =
+      new QCPTextElement(&plot, QString("%1's Salary Change VS Inflation (% Change in CPI)").arg(specific_search),
+                         QFont(plot.font().family(), kTitlePointSize));
   plot.plotLayout()->addElement(0, 0, chart.title);
   if (verdict) {
     const QString text = QString::fromStdString(verdict->text);

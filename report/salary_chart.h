@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QSharedPointer>
-#include <QString>
 #include <optional>
 #include <vector>
 
+#include <QSharedPointer>
+#include <QString>
 #include <qcustomplot.h>
 
 #include "report/chart_series.h"
@@ -32,15 +32,15 @@ struct ChartView {
 struct SalaryChart {
   QCPTextElement* title = nullptr;
   QCPTextElement* verdict = nullptr;  // right under the title; none when there is no verdict
-  QCPAxisRect* upper = nullptr;  // percent changes of salary and CPI
-  QCPAxisRect* lower = nullptr;  // salary by year
+  QCPAxisRect* upper = nullptr;       // percent changes of salary and CPI
+  QCPAxisRect* lower = nullptr;       // salary by year
   QCPGraph* salary_changes = nullptr;
   QCPGraph* CPIs = nullptr;
   QCPGraph* salaries = nullptr;
   std::vector<QCPCurve*> green_fills;  // CPI at most the salary change
   std::vector<QCPCurve*> red_fills;    // CPI at least the salary change
   QSharedPointer<QCPAxisTickerText> year_ticker;
-  ChartView home;  // the ranges that fit the data
+  ChartView home;      // the ranges that fit the data
   ChartSeries series;  // what the figure draws, for the readout of the year under the cursor
 };
 

@@ -13,7 +13,8 @@ namespace {
 std::string Percent(double fraction) {
   std::array<char, 64> buffer{};
   const double percent = std::fabs(fraction * 100);
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), percent, std::chars_format::fixed, 1);
+  const auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), percent, std::chars_format::fixed, 1);
   if (error != std::errc()) return "?";
   return std::string(buffer.data(), end);
 }
@@ -32,12 +33,12 @@ std::optional<VerdictLine> VerdictLineFor(const std::optional<BuyingPower>& powe
   if (!power->salary_change) return VerdictLine{"Only " + first + ": nothing to compare", VerdictTone::Neutral};
   const std::string span = "From " + first + " to " + std::to_string(power->last_year) + ": ";
   if (power->year_without_cpi) {
-    return VerdictLine{span + "no CPI for " + std::to_string(*power->year_without_cpi) + " in " + std::string(cpi_file_name) +
-                           ", so the price change is unknown",
+    return VerdictLine{span + "no CPI for " + std::to_string(*power->year_without_cpi) + " in " +
+                           std::string(cpi_file_name) + ", so the price change is unknown",
                        VerdictTone::Neutral};
   }
-  const std::string changes =
-      span + "salary " + SignedPercent(*power->salary_change) + ", prices " + SignedPercent(power->price_change.value()) + ": ";
+  const std::string changes = span + "salary " + SignedPercent(*power->salary_change) + ", prices " +
+                              SignedPercent(power->price_change.value()) + ": ";
   const double change = power->buying_power_change.value();
   if (RoundsToZero(change)) return VerdictLine{changes + "the same buying power as in " + first, VerdictTone::Neutral};
   if (change > 0) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tools/coin_stack.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
-#include <algorithm>
 
 namespace parvane {
 namespace {

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "tools/ico_file.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-#include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtEndian>
 
 namespace parvane {
 namespace {

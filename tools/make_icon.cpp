@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Draws the window icon and writes it as Icon/Iconsmind-Outline-Coins.ico, every size in one file;
 // with --png, writes each size as FOLDER/SIZE.png for the desktop's icon theme, which takes PNGs.
-#include <QFile>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QImageReader>
 #include <array>
 #include <iostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 
 #include "tools/coin_stack.h"
 #include "tools/ico_file.h"
@@ -31,7 +32,8 @@ void CheckReadsBack(const std::filesystem::path& path) {
     reader.jumpToImage(i);
     const QImage image = reader.read();
     if (image.isNull()) {
-      throw parvane::WriteError(path, "image " + std::to_string(i), "does not read back: " + reader.errorString().toStdString());
+      throw parvane::WriteError(path, "image " + std::to_string(i),
+                                "does not read back: " + reader.errorString().toStdString());
     }
     found.insert(image.width());
   }

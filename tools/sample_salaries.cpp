@@ -27,31 +27,31 @@ constexpr int kLastYear = 2024;
 // None of these words is used by the hand-written people below, so a search for one of those
 // finds that person alone.
 constexpr std::array<std::string_view, 64> kSurnames{
-    "ASHGROVE",     "BELLWEATHER", "CINDERHOLT",  "DUNMARROW",   "EVERSCALE",   "FERNHALLOW",  "GLIMMERSTONE",
-    "HAWTHORNDALE", "INKPEN",      "JUNIPERLY",   "KESTRELL",    "LARKSPURNE",  "MOSSBURY",    "NETTLEFORD",
-    "OAKENSHAW",    "PEBBLEWICK",  "QUARRYDEN",   "RUSHCOMBE",   "SALTONSTALL", "THISTLEWAITE", "UNDERHAY",
-    "VALEMONT",     "WILLOWICK",   "YARROWBY",    "ZEPHYRINE",   "BRINDLECOMB", "CROWHURST",   "DAPPLEWOOD",
-    "EMBERLEY",     "FOXWORTHY",   "GORSEBRIDGE", "HEATHERSIDE", "IVYMEAD",     "JASPERTON",   "KINGSMARSH",
-    "LOWFIELD",     "MARROWFEN",   "NIGHTINGDALE", "ORCHARDSON", "PRIMROSETT",  "REEDMOOR",    "SEDGEWICK",
-    "TANSYBROOK",   "UMBERFIELD",  "VESPERTON",   "WRENFORD",    "AÇIKGÖZ",     "ÅSTRÖMBERG",  "BÉRANGER",
-    "DVOŘÁKOVÁ",    "ÇELIKBAŞ",    "LÉVESQUE",    "MØLLERUP",    "PEÑALOZA",    "SZÉKELYHÍD",  "ØSTERGAARD",
-    "VAN DER BRINK", "DE LA FUENTE", "HARTLEY-MOSS", "ST CLAIRMONT", "OGILVANE", "MACFARQUHAR", "TREGOWAN",
+    "ASHGROVE",      "BELLWEATHER",  "CINDERHOLT",   "DUNMARROW",    "EVERSCALE",   "FERNHALLOW",   "GLIMMERSTONE",
+    "HAWTHORNDALE",  "INKPEN",       "JUNIPERLY",    "KESTRELL",     "LARKSPURNE",  "MOSSBURY",     "NETTLEFORD",
+    "OAKENSHAW",     "PEBBLEWICK",   "QUARRYDEN",    "RUSHCOMBE",    "SALTONSTALL", "THISTLEWAITE", "UNDERHAY",
+    "VALEMONT",      "WILLOWICK",    "YARROWBY",     "ZEPHYRINE",    "BRINDLECOMB", "CROWHURST",    "DAPPLEWOOD",
+    "EMBERLEY",      "FOXWORTHY",    "GORSEBRIDGE",  "HEATHERSIDE",  "IVYMEAD",     "JASPERTON",    "KINGSMARSH",
+    "LOWFIELD",      "MARROWFEN",    "NIGHTINGDALE", "ORCHARDSON",   "PRIMROSETT",  "REEDMOOR",     "SEDGEWICK",
+    "TANSYBROOK",    "UMBERFIELD",   "VESPERTON",    "WRENFORD",     "AÇIKGÖZ",     "ÅSTRÖMBERG",   "BÉRANGER",
+    "DVOŘÁKOVÁ",     "ÇELIKBAŞ",     "LÉVESQUE",     "MØLLERUP",     "PEÑALOZA",    "SZÉKELYHÍD",   "ØSTERGAARD",
+    "VAN DER BRINK", "DE LA FUENTE", "HARTLEY-MOSS", "ST CLAIRMONT", "OGILVANE",    "MACFARQUHAR",  "TREGOWAN",
     "WINTERBOURNE",
 };
 
 constexpr std::array<std::string_view, 48> kGivenNames{
-    "AUGUSTINE", "BARNABY",  "CORDELIA", "DESMOND",  "EUPHEMIA",  "FLORIAN",   "GWENDOLYN", "HORATIO",
-    "IMOGEN",    "JASPER",   "KATRINA",  "LEOPOLD",  "MATILDA",   "NATHANIEL", "OCTAVIA",   "PERCIVAL",
-    "ROSALIND",  "SEBASTIAN", "THEODORA", "ULYSSES", "VIVIENNE",  "WILHELMINA", "XAVIER",   "YVETTE",
-    "ZACHARIAH", "BEATRIX",  "CASPIAN",  "DELPHINE", "EZEKIEL",   "FENELLA",   "GIDEON",    "HENRIETTA",
-    "ÉLOÏSE",    "JOSÉ",     "ZOË",      "BJÖRN",    "FRANÇOIS",  "SØREN",     "MAËLYS",    "ŁUKASZ",
-    "INÊS",      "ANNA LENA", "MARY ELLEN", "JEAN-PAUL", "RÓISÍN", "TOMÁŠ",    "AGNIESZKA", "DUNCAN",
+    "AUGUSTINE", "BARNABY",   "CORDELIA",   "DESMOND",   "EUPHEMIA", "FLORIAN",    "GWENDOLYN", "HORATIO",
+    "IMOGEN",    "JASPER",    "KATRINA",    "LEOPOLD",   "MATILDA",  "NATHANIEL",  "OCTAVIA",   "PERCIVAL",
+    "ROSALIND",  "SEBASTIAN", "THEODORA",   "ULYSSES",   "VIVIENNE", "WILHELMINA", "XAVIER",    "YVETTE",
+    "ZACHARIAH", "BEATRIX",   "CASPIAN",    "DELPHINE",  "EZEKIEL",  "FENELLA",    "GIDEON",    "HENRIETTA",
+    "ÉLOÏSE",    "JOSÉ",      "ZOË",        "BJÖRN",     "FRANÇOIS", "SØREN",      "MAËLYS",    "ŁUKASZ",
+    "INÊS",      "ANNA LENA", "MARY ELLEN", "JEAN-PAUL", "RÓISÍN",   "TOMÁŠ",      "AGNIESZKA", "DUNCAN",
 };
 
 constexpr std::array<std::string_view, 10> kEmployers{
-    "Ministry of Coastal Affairs",     "Ministry of Tidewater Transport", "Quillmarsh Health Authority",
-    "Office of the Fen Auditor",       "Marshland Water Agency",          "Quillmarsh Public Library Board",
-    "Department of Reedland Education", "Heronmoor District Council",     "Agency for Lantern Roads",
+    "Ministry of Coastal Affairs",      "Ministry of Tidewater Transport", "Quillmarsh Health Authority",
+    "Office of the Fen Auditor",        "Marshland Water Agency",          "Quillmarsh Public Library Board",
+    "Department of Reedland Education", "Heronmoor District Council",      "Agency for Lantern Roads",
     "Saltbarrow Port Commission",
 };
 
@@ -88,8 +88,8 @@ double Cents(double dollars) { return std::round(dollars * 100) / 100; }
 
 SalaryRow Row(std::string_view employer, std::string_view surname, std::string_view given, std::string_view position,
               double salary, double benefits, int year) {
-  return SalaryRow{std::string(employer), std::string(surname), std::string(given), std::string(position),
-                   salary, benefits, year};
+  return SalaryRow{
+      std::string(employer), std::string(surname), std::string(given), std::string(position), salary, benefits, year};
 }
 
 // The hand-written people of tools/README.md. Their values are typed out rather than computed,
@@ -103,9 +103,17 @@ void AddFixedPeople(std::vector<SalaryRow>& rows) {
     double benefits;
   };
   constexpr std::array<Pay, 11> kMargot{{
-      {2014, 68000, 0},        {2015, 70040, 250},       {2016, 72141.2, 250},   {2017, 72862.61, 310.75},
-      {2018, 73591.24, 310.75}, {2019, 76535, 1200.5},    {2020, 78066, 1200.5},  {2021, 79627.32, 980},
-      {2022, 81619, 980},       {2023, 86516.14, 1410.25}, {2024, 89111.62, 1410.25},
+      {2014, 68000, 0},
+      {2015, 70040, 250},
+      {2016, 72141.2, 250},
+      {2017, 72862.61, 310.75},
+      {2018, 73591.24, 310.75},
+      {2019, 76535, 1200.5},
+      {2020, 78066, 1200.5},
+      {2021, 79627.32, 980},
+      {2022, 81619, 980},
+      {2023, 86516.14, 1410.25},
+      {2024, 89111.62, 1410.25},
   }};
   for (const Pay& pay : kMargot) {
     rows.push_back(Row("Ministry of Coastal Affairs", "QUILLFEATHER", "MARGOT", "Senior Policy Analyst", pay.salary,
@@ -114,20 +122,32 @@ void AddFixedPeople(std::vector<SalaryRow>& rows) {
 
   // A gap: employed 2012-2015, away 2016-2018, back 2019-2024.
   constexpr std::array<Pay, 10> kElodie{{
-      {2012, 61250, 0},     {2013, 62800, 0},     {2014, 64100.4, 0},  {2015, 65020, 120},
-      {2019, 71400, 120},   {2020, 72900.8, 120}, {2021, 74300, 455.6}, {2022, 77950, 455.6},
-      {2023, 81000, 455.6}, {2024, 83430, 600},
+      {2012, 61250, 0},
+      {2013, 62800, 0},
+      {2014, 64100.4, 0},
+      {2015, 65020, 120},
+      {2019, 71400, 120},
+      {2020, 72900.8, 120},
+      {2021, 74300, 455.6},
+      {2022, 77950, 455.6},
+      {2023, 81000, 455.6},
+      {2024, 83430, 600},
   }};
   for (const Pay& pay : kElodie) {
-    rows.push_back(Row("Quillmarsh Health Authority", "NÚÑEZ", "ÉLODIE", "Registered Nurse", pay.salary, pay.benefits,
-                       pay.year));
+    rows.push_back(
+        Row("Quillmarsh Health Authority", "NÚÑEZ", "ÉLODIE", "Registered Nurse", pay.salary, pay.benefits, pay.year));
   }
 
   // A year at salary 0 (unpaid leave in 2019): the change into and out of it must not break the
   // report.
   constexpr std::array<Pay, 7> kOswin{{
-      {2016, 88000, 500}, {2017, 89760, 500}, {2018, 91555.2, 500}, {2019, 0, 0},
-      {2020, 92000, 500}, {2021, 93840, 520}, {2022, 95716.8, 520},
+      {2016, 88000, 500},
+      {2017, 89760, 500},
+      {2018, 91555.2, 500},
+      {2019, 0, 0},
+      {2020, 92000, 500},
+      {2021, 93840, 520},
+      {2022, 95716.8, 520},
   }};
   for (const Pay& pay : kOswin) {
     rows.push_back(Row("Heronmoor District Council", "BRAMBLECOTE", "OSWIN", "Building Inspector", pay.salary,
@@ -154,7 +174,8 @@ void AddFixedPeople(std::vector<SalaryRow>& rows) {
   }
   salary = 97000;
   for (int year = 2015; year <= kLastYear; ++year) {
-    rows.push_back(Row("Saltbarrow Port Commission", "FENWRIGHT", "ALDOUS", "Harbour Master", Cents(salary), 1500, year));
+    rows.push_back(
+        Row("Saltbarrow Port Commission", "FENWRIGHT", "ALDOUS", "Harbour Master", Cents(salary), 1500, year));
     salary *= 1.03;
   }
 }
@@ -162,12 +183,9 @@ void AddFixedPeople(std::vector<SalaryRow>& rows) {
 double RaisePercent(Random& random, Course course, int year) {
   const double cpi = SampleCpi(year).value_or(2.0);
   switch (course) {
-    case Course::Outgrows:
-      return cpi + random.Real(0.5, 4.0);
-    case Course::FallsBehind:
-      return std::max(0.0, cpi - random.Real(0.5, 2.5));
-    case Course::Wanders:
-      break;
+    case Course::Outgrows: return cpi + random.Real(0.5, 4.0);
+    case Course::FallsBehind: return std::max(0.0, cpi - random.Real(0.5, 2.5));
+    case Course::Wanders: break;
   }
   return random.Real(-1.0, 6.0);
 }

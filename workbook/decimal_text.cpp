@@ -20,7 +20,8 @@ std::string_view WithoutSpacesAndTabs(std::string_view text) {
 std::optional<double> ParseDecimal(std::string_view text, DecimalSpelling spelling) {
   if (spelling.space == DecimalSpelling::Space::SpacesAndTabs) text = WithoutSpacesAndTabs(text);
   bool negative = false;
-  if (spelling.sign == DecimalSpelling::Sign::PlusOrMinus && !text.empty() && (text.front() == '+' || text.front() == '-')) {
+  if (spelling.sign == DecimalSpelling::Sign::PlusOrMinus && !text.empty() &&
+      (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }

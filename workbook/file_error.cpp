@@ -6,7 +6,9 @@ namespace {
 
 std::string DeveloperText(FileError::Kind kind, const std::filesystem::path& file, const std::string& place,
                           const std::string& problem) {
-  std::string text = kind == FileError::Kind::Write ? "cannot write " : kind == FileError::Kind::Read ? "cannot read " : "";
+  std::string text = kind == FileError::Kind::Write  ? "cannot write "
+                     : kind == FileError::Kind::Read ? "cannot read "
+                                                     : "";
   text += file.string();
   if (!place.empty()) text += ": " + place;
   text += ": " + problem;

@@ -13,7 +13,9 @@ namespace {
 // Tables are small (a report of one person's years); a wide sheet is cut at this many columns.
 constexpr std::size_t kMaxTableColumns = 256;
 
-std::string HeaderText(const CellView& cell) { return cell.is_number ? FormatNumber(cell.number) : std::string(cell.text); }
+std::string HeaderText(const CellView& cell) {
+  return cell.is_number ? FormatNumber(cell.number) : std::string(cell.text);
+}
 
 }  // namespace
 

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "app/application.h"
 
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
 #include <QApplication>
 #include <QImage>
-#include <QVariant>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariant>
 #include <QWidget>
-
-#include <algorithm>
-#include <memory>
-#include <sstream>
 
 #include "app/file_locations.h"
 #include "app/people_list_model.h"
@@ -80,7 +80,8 @@ struct SearchWindow {
   }
   QStringList shown() {
     QStringList texts;
-    for (int row = 0; row < list()->model()->rowCount(); ++row) texts << list()->model()->index(row, 0).data().toString();
+    for (int row = 0; row < list()->model()->rowCount(); ++row)
+      texts << list()->model()->index(row, 0).data().toString();
     return texts;
   }
   void Search(const QString& text, QWidget* focus = nullptr) {
@@ -156,7 +157,8 @@ class ApplicationTest : public QObject {
     SearchWindow search(folder.files);
     search.Search("abernathy");
     QCOMPARE(search.shown(), QStringList{"CORDELIA ABERNATHY, Analyst"});
-    QVERIFY2(search.list()->isVisible() && search.scrollbar()->isVisible(), "the list and its scroll bar are not shown");
+    QVERIFY2(search.list()->isVisible() && search.scrollbar()->isVisible(),
+             "the list and its scroll bar are not shown");
     QVERIFY2(search.scrollbar()->geometry().left() >= search.list()->geometry().right(),
              "the scroll bar is not to the right of the list");
     search.window.grab().save(QString::fromStdString(testing::ArtifactPath("search_window.png").string()));
@@ -188,9 +190,9 @@ class ApplicationTest : public QObject {
     search.Search(typed);
     QVERIFY2(search.status()->isVisible(), "the status line says nothing after a search");
     QCOMPARE(search.status()->text(), answer);
-    QVERIFY2(painted.texts.contains("Searching Salaries.xlsx…"),
-             qPrintable("the status line was not painted while the search read; it showed: " +
-                        painted.texts.join(" | ")));
+    QVERIFY2(
+        painted.texts.contains("Searching Salaries.xlsx…"),
+        qPrintable("the status line was not painted while the search read; it showed: " + painted.texts.join(" | ")));
     QCOMPARE(QString::fromStdString(search.errors.str()), QString());
   }
 
@@ -254,7 +256,8 @@ class ApplicationTest : public QObject {
     ProgramFolder folder(false);
     SearchWindow search(folder.files);
     QVERIFY(search.window.isVisible());
-    QCOMPARE(search.status()->text(), QString("Cannot load the icon Icon/Iconsmind-Outline-Coins.ico: starting without it"));
+    QCOMPARE(search.status()->text(),
+             QString("Cannot load the icon Icon/Iconsmind-Outline-Coins.ico: starting without it"));
     search.Search("abernathy");
     QCOMPARE(search.shown().size(), 1);
   }

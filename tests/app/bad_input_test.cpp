@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Bad workbooks as a user meets them: whatever the file holds, the window keeps working, says
 // which file is wrong and why, and leaves the list and the last report exactly as they were.
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QItemSelectionModel>
-#include <QListView>
-#include <QTest>
-#include <QWidget>
-
 #include <sys/resource.h>
 
 #include <csignal>
 #include <functional>
 #include <sstream>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QWidget>
 
 #include "app/application.h"
 #include "app/file_locations.h"
@@ -45,7 +45,8 @@ std::string ManyRowsThenBrokenXml() {
             "\" t=\"inlineStr\"><is><t>ABERNATHY</t></is></c><c r=\"C" + std::to_string(r) +
             "\" t=\"inlineStr\"><is><t>CORDELIA</t></is></c></row>";
   }
-  return Bytes(testing::BuildZip(testing::StandardPackage(testing::SheetXml(rows + "<row r=\"5001\"><c><v>1</c></row>"))));
+  return Bytes(
+      testing::BuildZip(testing::StandardPackage(testing::SheetXml(rows + "<row r=\"5001\"><c><v>1</c></row>"))));
 }
 
 std::string ZipBomb() {
@@ -88,8 +89,8 @@ struct BadInput {
   const char* name;
   Action action;
   std::function<void(const FileLocations&)> spoil;
-  const char* message;       // the status line, whole or its beginning
-  bool report_kept = true;   // false where the selection still writes its report, with a warning
+  const char* message;      // the status line, whole or its beginning
+  bool report_kept = true;  // false where the selection still writes its report, with a warning
 };
 
 const std::vector<BadInput>& BadInputs() {
@@ -262,7 +263,8 @@ class BadInputTest : public QObject {
 
     // Still responding: once the files are good again, the next search succeeds and clears the line.
     std::error_code ignored;
-    if (!std::filesystem::is_directory(files.output.parent_path())) std::filesystem::remove(files.output.parent_path(), ignored);
+    if (!std::filesystem::is_directory(files.output.parent_path()))
+      std::filesystem::remove(files.output.parent_path(), ignored);
     testing::WriteXlsx(files.Salaries_File, GoodSalaries());
     testing::WriteXls(files.Inflation_CPI_File, kGoodCpi);
     search("núñez");

@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
-
 #include <qcustomplot.h>
 
 #include "app/application.h"

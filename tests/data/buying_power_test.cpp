@@ -19,8 +19,11 @@ struct Year {
 SalaryHistory History(const std::vector<Year>& years) {
   SalaryHistory history;
   for (const Year& y : years) {
-    history[y.year] = YearRecord{{"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", y.salary, 0, static_cast<double>(y.year)},
-                                 0, std::nullopt, std::nullopt};
+    history[y.year] =
+        YearRecord{{"MINISTRY", "ABERNATHY", "CORDELIA", "Analyst", y.salary, 0, static_cast<double>(y.year)},
+                   0,
+                   std::nullopt,
+                   std::nullopt};
   }
   return history;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "data/cpi_workbook.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
@@ -17,7 +17,8 @@ TEST(CpiWorkbook, WarnsOfRepeatedYearsAsTheyComeThenOfMissingYearsAscending) {
   testing::WriteXls(folder / "Inflation_CPI.xls",
                     testing::CpiRows({{2021, 4.7}, {2019, 1.8}, {2019, 1.9}, {2021, 4.8}, {2021, 4.9}, {2015, 0.1}}));
   const std::vector<long> years = {2016, 2019, 2020, 2021};
-  const CpiReading reading = ReadCpiWorkbook(*OpenWorkbook(folder / "Inflation_CPI.xls"), folder / "Inflation_CPI.xls", years);
+  const CpiReading reading =
+      ReadCpiWorkbook(*OpenWorkbook(folder / "Inflation_CPI.xls"), folder / "Inflation_CPI.xls", years);
   using Kind = CpiWarning::Kind;
   const std::vector<CpiWarning> expected = {
       {Kind::DuplicateYear, 2019}, {Kind::DuplicateYear, 2021}, {Kind::MissingYear, 2016}, {Kind::MissingYear, 2020}};

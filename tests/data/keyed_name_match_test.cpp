@@ -2,16 +2,15 @@
 // The name search and the history's name test key rows by shared-string indices; these tests
 // hold them to the text path (the texts compared as they are) on sheets whose name and position
 // cells are shared strings, a text repeated in the table, inline strings, numbers, or a mix.
-#include <gtest/gtest.h>
-
-#include <QString>
-
 #include <array>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <QString>
+#include <gtest/gtest.h>
 
 #include "data/full_name_matcher.h"
 #include "data/name_search.h"
@@ -66,7 +65,8 @@ std::filesystem::path WriteSheet(const std::filesystem::path& folder, const std:
            std::to_string(n) + "\"><v>2020</v></c></row>";
   }
   const std::filesystem::path file = folder / "Salaries.xlsx";
-  const auto zip = testing::BuildZip(testing::StandardPackage(testing::SheetXml(xml), testing::SharedStringsXml(strings)));
+  const auto zip =
+      testing::BuildZip(testing::StandardPackage(testing::SheetXml(xml), testing::SharedStringsXml(strings)));
   testing::WriteFile(file, std::string(zip.begin(), zip.end()));
   return file;
 }

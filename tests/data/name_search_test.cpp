@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/name_search.h"
 
-#include <gtest/gtest.h>
-
 #include <QString>
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_workbooks.h"
@@ -78,14 +77,14 @@ testing::TempDir* NameSearchTest::folder_ = nullptr;
 TEST_P(NameSearchTest, ListsEachMatchingPersonOnceAtTheirFirstPlace) {
   const SearchCase& tested = GetParam();
   std::vector<std::string> shown;
-  for (const ListEntry& entry : FindPeople(*folder_ / "Salaries.xlsx", ParseSearchText(QString::fromUtf8(tested.text)))) {
+  for (const ListEntry& entry :
+       FindPeople(*folder_ / "Salaries.xlsx", ParseSearchText(QString::fromUtf8(tested.text)))) {
     shown.push_back(entry.name_position());
   }
   EXPECT_EQ(shown, tested.entries) << tested.behaviour << ": searching '" << tested.text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, NameSearchTest, ::testing::ValuesIn(kSearchCases),
-                         testing::NamedByBehaviour());
+INSTANTIATE_TEST_SUITE_P(Searches, NameSearchTest, ::testing::ValuesIn(kSearchCases), testing::NamedByBehaviour());
 
 TEST(NameSearch, KeepsTheFullNameApartFromThePosition) {
   testing::TempDir folder;
@@ -117,9 +116,8 @@ TEST(NameSearch, SplitsAtSingleSpacesAndUpperCases) {
     const char* text;
     const char* firstval;
     const char* lastval;
-  } cases[] = {{"", "", ""},           {"ann", "ANN", "ANN"},     {"ann lee", "ANN", "LEE"},
-               {"ann  lee", "ANN", "LEE"}, {" lee", "", "LEE"},   {"ann ", "ANN", ""},
-               {"a b c", "A", "C"},    {"straße", "STRASSE", "STRASSE"}};
+  } cases[] = {{"", "", ""},        {"ann", "ANN", "ANN"}, {"ann lee", "ANN", "LEE"}, {"ann  lee", "ANN", "LEE"},
+               {" lee", "", "LEE"}, {"ann ", "ANN", ""},   {"a b c", "A", "C"},       {"straße", "STRASSE", "STRASSE"}};
   for (const auto& tested : cases) {
     const SearchTerms terms = ParseSearchText(QString::fromUtf8(tested.text));
     EXPECT_EQ(terms.firstval, tested.firstval) << "first term of '" << tested.text << "'";

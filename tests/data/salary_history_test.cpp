@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "data/salary_history.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_workbooks.h"
@@ -23,7 +23,8 @@ std::vector<CellValue> Row(CellValue salary, CellValue year, const char* given =
   return {"MINISTRY", "ABERNATHY", given, "Analyst", salary, 0, year};
 }
 
-const SheetRows kCpi = CpiRows({{2015, 0.1}, {2016, 1.3}, {2017, 2.1}, {2018, 2.4}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}});
+const SheetRows kCpi =
+    CpiRows({{2015, 0.1}, {2016, 1.3}, {2017, 2.1}, {2018, 2.4}, {2019, 1.8}, {2020, 1.2}, {2021, 4.7}});
 
 struct Expected {
   long year;
@@ -147,8 +148,7 @@ TEST_P(SalaryHistoryTest, BuildsTheYearsWithCpiAndSalaryChange) {
       << tested.behaviour << ": years reported with several salary rows";
 }
 
-INSTANTIATE_TEST_SUITE_P(Histories, SalaryHistoryTest, ::testing::ValuesIn(kHistoryCases),
-                         testing::NamedByBehaviour());
+INSTANTIATE_TEST_SUITE_P(Histories, SalaryHistoryTest, ::testing::ValuesIn(kHistoryCases), testing::NamedByBehaviour());
 
 struct CpiTableCase {
   const char* behaviour;
@@ -194,7 +194,9 @@ TEST(SalaryHistory, ReportValuesAreTheSevenCellsThenCpiAndChange) {
 TEST(SalaryHistory, TracesEveryMatchedRowThenTheYears) {
   testing::TempDir folder;
   testing::WriteXlsx(folder / "Salaries.xlsx",
-                     {Row(85000.5, 2020), Row(1, 2019, "OTHER"), {"O'NEIL & CO", "ABERNATHY", "CORDELIA", "Analyst", 85000, 1200.25, "2019"}});
+                     {Row(85000.5, 2020),
+                      Row(1, 2019, "OTHER"),
+                      {"O'NEIL & CO", "ABERNATHY", "CORDELIA", "Analyst", 85000, 1200.25, "2019"}});
   testing::WriteXls(folder / "Inflation_CPI.xls", kCpi);
   std::ostringstream trace;
   ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QImage>
 #include <QTest>
-
 #include <qcustomplot.h>
 
 #include "report/chart_series.h"
@@ -99,8 +98,9 @@ class ChartRenderTest : public QObject {
     QFETCH(QColor, colour);
     const Rendered figure(CrossingReport(), "quill margot", "chart_crossing.png");
     const QColor found = figure.At(figure.chart.upper, x, y);
-    QVERIFY2(found == colour, qPrintable(QString("pixel at (%1, %2) is %3, expected %4")
-                                             .arg(x).arg(y).arg(Describe(found), Describe(colour))));
+    QVERIFY2(found == colour,
+             qPrintable(
+                 QString("pixel at (%1, %2) is %3, expected %4").arg(x).arg(y).arg(Describe(found), Describe(colour))));
   }
 
   void DrawsTheLinesOverTheFills() {
@@ -119,7 +119,8 @@ class ChartRenderTest : public QObject {
                           "gap", "chart_missing_cpi.png");
     QCOMPARE(Describe(figure.At(figure.chart.upper, 2015.5, 2.5)), Describe(kGreen));
     QVERIFY2(figure.At(figure.chart.upper, 2016.5, 2.5) == kWhite, "a fill runs across the year without CPI");
-    QVERIFY2(figure.At(figure.chart.upper, 2016.5, 3.0) == kWhite, "the salary change line runs across the year without CPI");
+    QVERIFY2(figure.At(figure.chart.upper, 2016.5, 3.0) == kWhite,
+             "the salary change line runs across the year without CPI");
     QVERIFY2(figure.At(figure.chart.upper, 2017.5, 2.0) == kWhite, "the CPI line runs across the year without CPI");
   }
 
@@ -159,7 +160,8 @@ class ChartRenderTest : public QObject {
     QCOMPARE(figure.chart.verdict->text(), text);
     QCOMPARE(figure.plot->accessibleDescription(), text);
     const QRect line = figure.chart.verdict->outerRect();
-    QVERIFY2(figure.chart.title->outerRect().bottom() <= line.top() && line.bottom() <= figure.chart.upper->outerRect().top(),
+    QVERIFY2(figure.chart.title->outerRect().bottom() <= line.top() &&
+                 line.bottom() <= figure.chart.upper->outerRect().top(),
              "the verdict is not between the title and the upper panel");
     const int coloured = figure.CountColour(colour, line);
     QVERIFY2(coloured >= kFewestTextPixels,
@@ -245,8 +247,12 @@ class ChartRenderTest : public QObject {
                         qRound(figure.chart.lower->axis(QCPAxis::atLeft)->coordToPixel(61000)));
     QVERIFY2(blue.contains(marker) && blue.width() <= kEdgeInset && blue.height() <= kEdgeInset,
              qPrintable(QString("blue in the lower panel spans %1x%2 at (%3, %4), expected one marker at (%5, %6)")
-                            .arg(blue.width()).arg(blue.height()).arg(blue.x()).arg(blue.y())
-                            .arg(marker.x()).arg(marker.y())));
+                            .arg(blue.width())
+                            .arg(blue.height())
+                            .arg(blue.x())
+                            .arg(blue.y())
+                            .arg(marker.x())
+                            .arg(marker.y())));
 
     const QRect upper = figure.chart.upper->rect().adjusted(kEdgeInset, kEdgeInset, -kEdgeInset, -kEdgeInset);
     for (int y = upper.top(); y <= upper.bottom(); ++y)

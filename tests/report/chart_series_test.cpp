@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include <QTest>
+#include "report/chart_series.h"
+
 #include <cmath>
 
-#include "report/chart_series.h"
+#include <QTest>
+
 #include "workbook/file_error.h"
 
 using parvane::CellValue;
@@ -21,12 +23,12 @@ const std::filesystem::path kSource = "Output/data.xls";
 Table Report(Column years, Column salaries, Column cpis, Column changes) {
   const std::size_t rows = years.size();
   const auto text_column = [rows](const char* text) { return Column(rows, CellValue(text)); };
-  return Table(kSource,
-               {"employer", "surname", "given_name", "position", "salary_paid", "taxable_benefits", "year", "CPI",
-                "salary_change"},
-               {text_column("MINISTRY"), text_column("QUILL"), text_column("MARGOT"), text_column("Clerk"),
-                std::move(salaries), Column(rows, CellValue(0.0)), std::move(years), std::move(cpis),
-                std::move(changes)});
+  return Table(
+      kSource,
+      {"employer", "surname", "given_name", "position", "salary_paid", "taxable_benefits", "year", "CPI",
+       "salary_change"},
+      {text_column("MINISTRY"), text_column("QUILL"), text_column("MARGOT"), text_column("Clerk"), std::move(salaries),
+       Column(rows, CellValue(0.0)), std::move(years), std::move(cpis), std::move(changes)});
 }
 
 bool SameSeries(const std::vector<double>& found, const std::vector<double>& expected) {

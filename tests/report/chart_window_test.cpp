@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
-#include <QFileDialog>
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-
 #include <qcustomplot.h>
 
 #include "report/figure_toolbar.h"
@@ -43,8 +42,8 @@ parvane::Table GoodReport() { return Report({2015, 2016, 2017, 2018}, {1.0, 1.5,
 // Years with a gap between 2016 and 2019, where no year is within half a year of the cursor.
 parvane::Table GapReport() {
   return parvane::Table("Output/data.xls", {"salary_paid", "year", "CPI", "salary_change"},
-                        {Column{66000, 59400, 61000.5, 62000}, Column{2015, 2016, 2019, 2020}, Column{1.2, 1.4, "", 2.0},
-                         Column{1.2, -10, "", (62000 - 61000.5) / 61000.5 * 100}});
+                        {Column{66000, 59400, 61000.5, 62000}, Column{2015, 2016, 2019, 2020},
+                         Column{1.2, 1.4, "", 2.0}, Column{1.2, -10, "", (62000 - 61000.5) / 61000.5 * 100}});
 }
 
 int OpenFigures() {
@@ -55,8 +54,12 @@ int OpenFigures() {
 
 QString Describe(const ChartView& view) {
   return QString("x %1..%2, upper y %3..%4, lower y %5..%6")
-      .arg(view.x.lower).arg(view.x.upper).arg(view.upper_y.lower).arg(view.upper_y.upper)
-      .arg(view.lower_y.lower).arg(view.lower_y.upper);
+      .arg(view.x.lower)
+      .arg(view.x.upper)
+      .arg(view.upper_y.lower)
+      .arg(view.upper_y.upper)
+      .arg(view.lower_y.lower)
+      .arg(view.lower_y.upper);
 }
 
 QPoint Centre(QCPAxisRect* rect) { return rect->rect().center(); }
@@ -144,7 +147,8 @@ class ChartWindowTest : public QObject {
       QVERIFY2(window->testAttribute(Qt::WA_DeleteOnClose), "the figure is not deleted on close");
       QVERIFY2(!window->testAttribute(Qt::WA_QuitOnClose), "the figure keeps the program alive");
       QVERIFY2(window->testAttribute(Qt::WA_ShowWithoutActivating), "the figure takes the keyboard when shown");
-      QCOMPARE(qobject_cast<FigureWindow*>(window)->plot()->size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+      QCOMPARE(qobject_cast<FigureWindow*>(window)->plot()->size(),
+               QSize(parvane::kFigureWidth, parvane::kFigureHeight));
     }
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -180,8 +184,9 @@ class ChartWindowTest : public QObject {
 
   void CarriesTheVerdictIntoTheFigure() {
     const QString text = "From 2015 to 2018: salary +7.1 %, prices +6.1 %: 1.0 % more buying power than in 2015";
-    QPointer<QWidget> window = parvane::OpenChartWindow(GoodReport(), "quill margot", kSaveFolder,
-                                                        parvane::VerdictLine{text.toStdString(), parvane::VerdictTone::Grew});
+    QPointer<QWidget> window =
+        parvane::OpenChartWindow(GoodReport(), "quill margot", kSaveFolder,
+                                 parvane::VerdictLine{text.toStdString(), parvane::VerdictTone::Grew});
     auto* figure = qobject_cast<FigureWindow*>(window.data());
     QVERIFY2(figure && figure->chart().verdict, "the figure window has no verdict line");
     QCOMPARE(figure->chart().verdict->text(), text);
@@ -351,8 +356,8 @@ class ChartWindowTest : public QObject {
       return QString("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
     };
     for (int edge : {apart.left(), apart.top(), apart.right(), apart.bottom()}) {
-      QVERIFY2(std::abs(edge) <= 3, qPrintable("the PDF page is drawn over " + corners(drawn_pdf) + ", the PNG over " +
-                                               corners(drawn_png)));
+      QVERIFY2(std::abs(edge) <= 3,
+               qPrintable("the PDF page is drawn over " + corners(drawn_pdf) + ", the PNG over " + corners(drawn_png)));
     }
 
     const QString nowhere = QString::fromStdString((folder / "missing" / "figure.png").string());
@@ -414,9 +419,9 @@ class ChartWindowTest : public QObject {
     const parvane::SaveFailureWords words = [](const FileError& error) {
       return "refused " + error.file().filename().string() + ": " + error.problem();
     };
-    QPointer<FigureWindow> window = qobject_cast<FigureWindow*>(
-        parvane::OpenChartWindow(GoodReport(), "quill margot", save_folder, std::nullopt, nullptr,
-                                 handed ? words : parvane::SaveFailureWords{}));
+    QPointer<FigureWindow> window =
+        qobject_cast<FigureWindow*>(parvane::OpenChartWindow(GoodReport(), "quill margot", save_folder, std::nullopt,
+                                                             nullptr, handed ? words : parvane::SaveFailureWords{}));
     QVERIFY(window);
     QString shown;
     // Both are modal: each is answered from the event loop it runs, the message box once it is up.

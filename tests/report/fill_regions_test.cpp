@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include <QTest>
+#include "report/fill_regions.h"
+
 #include <cmath>
 #include <limits>
 #include <sstream>
 
-#include "report/fill_regions.h"
+#include <QTest>
 
 using parvane::FillPoint;
 using parvane::FillPolygon;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/window_placement.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 
@@ -37,8 +37,8 @@ const PlacementCase kPlacementCases[] = {
     {"below with the left edges level where the right has no room", kSearch, kChart, QRect(0, 0, 1280, 1200), 0,
      QRect(0, 304, 1004, 733)},
     {"below, cascading too", kSearch, kChart, QRect(0, 0, 1280, 1200), 3, QRect(90, 394, 1004, 733)},
-    {"the cascade starts over once neither way has room for another step", kSearch, kChart, QRect(0, 0, 1280, 1100),
-     10, QRect(0, 304, 1004, 733)},
+    {"the cascade starts over once neither way has room for another step", kSearch, kChart, QRect(0, 0, 1280, 1100), 10,
+     QRect(0, 304, 1004, 733)},
     {"the cascade's last place still fits", kSearch, kChart, QRect(0, 0, 1280, 1100), 9, QRect(270, 367, 1004, 733)},
     {"the cascade goes on down where the right has no room", QRect(1400, 0, 504, 304), kChart, kWide, 2,
      QRect(916, 364, 1004, 733)},

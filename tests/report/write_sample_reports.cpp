@@ -20,7 +20,8 @@ std::string Json(const std::string& text) {
 }
 
 std::string Json(const parvane::CellValue& cell) {
-  return cell.is_text() ? "[\"text\", " + Json(cell.text()) + "]" : "[\"number\", " + parvane::FormatNumber(cell.number()) + "]";
+  return cell.is_text() ? "[\"text\", " + Json(cell.text()) + "]"
+                        : "[\"number\", " + parvane::FormatNumber(cell.number()) + "]";
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     parvane::WriteReport(history, folder / (name + ".xls"));
     std::ofstream expected(folder / (name + ".json"));
     expected << "[[";
-    for (std::size_t c = 0; c < parvane::out_headers.size(); ++c) expected << (c ? ", " : "") << Json(parvane::CellValue(parvane::out_headers[c]));
+    for (std::size_t c = 0; c < parvane::out_headers.size(); ++c)
+      expected << (c ? ", " : "") << Json(parvane::CellValue(parvane::out_headers[c]));
     expected << "]";
     for (const auto& [year, record] : history) {
       expected << ",\n [";

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "report/year_readout.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 

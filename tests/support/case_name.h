@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace parvane::testing {
 

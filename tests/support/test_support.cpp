@@ -31,7 +31,8 @@ TempDir::~TempDir() {
 
 std::filesystem::path ArtifactPath(std::string_view file_name) {
   const char* configured = std::getenv("PARVANE_TEST_OUTPUT");
-  std::filesystem::path folder = configured ? configured : std::filesystem::temp_directory_path() / "parvane-test-artifacts";
+  std::filesystem::path folder =
+      configured ? configured : std::filesystem::temp_directory_path() / "parvane-test-artifacts";
   std::filesystem::create_directories(folder);
   return folder / file_name;
 }

@@ -29,7 +29,9 @@ RecordBytes& RecordBytes::u8(std::uint8_t v) {
   data.push_back(v);
   return *this;
 }
-RecordBytes& RecordBytes::u16(std::uint16_t v) { return u8(static_cast<std::uint8_t>(v)).u8(static_cast<std::uint8_t>(v >> 8)); }
+RecordBytes& RecordBytes::u16(std::uint16_t v) {
+  return u8(static_cast<std::uint8_t>(v)).u8(static_cast<std::uint8_t>(v >> 8));
+}
 RecordBytes& RecordBytes::u32(std::uint32_t v) {
   return u16(static_cast<std::uint16_t>(v)).u16(static_cast<std::uint16_t>(v >> 16));
 }

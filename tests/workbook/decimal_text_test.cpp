@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/decimal_text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "workbook/number_format.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/number_format.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace parvane {
 namespace {

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/workbook.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 #include "workbook/file_error.h"
 #include "workbook/table.h"
+#include "workbook/workbook.h"
 #include "workbook/xls/xls_writer.h"
 
 namespace parvane {
@@ -43,7 +42,8 @@ TEST(XlsOpenWorkbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
   const std::vector<OpenFailureCase> cases = {
       {"a missing file", [](const std::filesystem::path&) {}, "the file does not exist"},
       {"zero bytes", [](const std::filesystem::path& path) { WriteFile(path, ""); }, "the file is empty"},
-      {"a text file", [](const std::filesystem::path& path) { WriteFile(path, "year,CPI\n2019,1.9\n"); }, "not a workbook"},
+      {"a text file", [](const std::filesystem::path& path) { WriteFile(path, "year,CPI\n2019,1.9\n"); },
+       "not a workbook"},
       {"a folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
        "it is a folder, not a workbook"},
   };
@@ -62,8 +62,8 @@ TEST(XlsOpenWorkbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
 }
 
 TEST(XlsOpenWorkbook, ReportWrittenAsXlsReadsBackAsATable) {
-  const std::vector<std::string> header = {"employer", "surname", "given_name", "position", "salary_paid",
-                                           "taxable_benefits", "year", "CPI", "salary_change"};
+  const std::vector<std::string> header = {"employer",         "surname", "given_name", "position",     "salary_paid",
+                                           "taxable_benefits", "year",    "CPI",        "salary_change"};
   XlsWriter writer;
   const auto sheet = writer.AddSheet("Data");
   for (std::uint16_t c = 0; c < header.size(); ++c) writer.Write(sheet, 0, c, header[c]);

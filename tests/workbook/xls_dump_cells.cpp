@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
         for (std::size_t column = 0; column < row.cells.size(); ++column) {
           const parvane::CellView& cell = row.cells[column];
           if (!cell.is_number && cell.text.empty()) continue;
-          out += std::string(first ? "" : ", ") + "[" + std::to_string(row.index) + ", " + std::to_string(column) + ", " +
-                 (cell.is_number ? "\"number\", " + Json(cell.number) : "\"text\", " + Json(cell.text)) + "]";
+          out += std::string(first ? "" : ", ") + "[" + std::to_string(row.index) + ", " + std::to_string(column) +
+                 ", " + (cell.is_number ? "\"number\", " + Json(cell.number) : "\"text\", " + Json(cell.text)) + "]";
           first = false;
         }
       });

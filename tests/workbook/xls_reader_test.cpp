@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xls/xls_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
@@ -54,7 +54,8 @@ std::vector<std::uint8_t> SampleWorkbook(bool with_second_sheet) {
   if (with_second_sheet) {
     const auto other = writer.AddSheet("Other");
     for (std::uint32_t row = 0; row < 300; ++row) {
-      for (std::uint16_t column = 0; column < 20; ++column) writer.Write(other, row, column, "other " + std::to_string(column));
+      for (std::uint16_t column = 0; column < 20; ++column)
+        writer.Write(other, row, column, "other " + std::to_string(column));
     }
   }
   return writer.Bytes();
@@ -252,7 +253,8 @@ std::string Repeated(std::string_view piece, std::size_t times) {
 
 std::vector<std::uint8_t> OneCellWorkbook(std::size_t sheets, std::uint32_t row, std::uint16_t column, CellValue cell) {
   XlsWriter writer;
-  for (std::size_t i = 0; i < sheets; ++i) writer.Write(writer.AddSheet("Sheet" + std::to_string(i + 1)), row, column, cell);
+  for (std::size_t i = 0; i < sheets; ++i)
+    writer.Write(writer.AddSheet("Sheet" + std::to_string(i + 1)), row, column, cell);
   return writer.Bytes();
 }
 
@@ -350,7 +352,8 @@ std::string ChangedCompoundFile(const CompoundChange& change) {
   std::string bytes = AsString(SampleWorkbook(false));
   const auto get32 = [&](std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(at + i))) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i)
+      value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(at + i))) << (8 * i);
     return value;
   };
   constexpr std::size_t kSectorSize = 512;

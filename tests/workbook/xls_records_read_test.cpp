@@ -2,13 +2,13 @@
 // The .xls reader over workbook streams built record by record: each cell record, the
 // shared-string table across CONTINUE records, which sheets count as worksheets, BIFF5 code
 // pages, and the clean error for each kind of damage.
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "tests/workbook/biff_test_stream.h"
@@ -50,14 +50,16 @@ RecordBytes Bytes() { return RecordBytes(); }
 BiffRecord CodePage(std::uint16_t code_page) { return {biff::kCodePageId, Bytes().u16(code_page)}; }
 
 // A one-sheet workbook whose sheet holds `records`.
-std::vector<std::uint8_t> OneSheet(BiffVersion version, std::vector<BiffRecord> globals, std::vector<BiffRecord> records) {
+std::vector<std::uint8_t> OneSheet(BiffVersion version, std::vector<BiffRecord> globals,
+                                   std::vector<BiffRecord> records) {
   return BiffFile(version, globals, {BiffSheet{"Data", 0, 0x0010, std::move(records)}});
 }
 
 // An SST record and its CONTINUE records, each given whole, then a LABELSST cell per string.
 std::vector<std::uint8_t> SharedStrings(std::size_t count, std::vector<RecordBytes> parts) {
   std::vector<BiffRecord> globals;
-  for (std::size_t i = 0; i < parts.size(); ++i) globals.push_back({i == 0 ? biff::kSstId : biff::kContinueId, parts[i]});
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    globals.push_back({i == 0 ? biff::kSstId : biff::kContinueId, parts[i]});
   std::vector<BiffRecord> cells;
   for (std::uint16_t i = 0; i < count; ++i) cells.push_back({biff::kLabelSstId, Cell(i, 0).u32(i)});
   return OneSheet(kBiff8, globals, cells);
@@ -192,7 +194,8 @@ class XlsSharedStrings : public ::testing::TestWithParam<SharedStringCase> {};
 TEST_P(XlsSharedStrings, ReadWholeAcrossContinueRecords) {
   const SharedStringCase& c = GetParam();
   Rows expected;
-  for (const std::string& text : c.texts) expected.push_back(text.empty() ? std::vector<CellValue>{} : std::vector<CellValue>{text});
+  for (const std::string& text : c.texts)
+    expected.push_back(text.empty() ? std::vector<CellValue>{} : std::vector<CellValue>{text});
   while (!expected.empty() && expected.back().empty()) expected.pop_back();
   EXPECT_EQ(ReadFirstSheet(SharedStrings(c.count, c.parts)), expected) << "the shared strings read differ";
 }
@@ -341,10 +344,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordCase{"a stream not starting with BOF",
                       CompoundFileBytes("Workbook", std::vector<std::uint8_t>{0x42, 0, 2, 0, 0xE4, 0x04}),
                       "CODEPAGE record at offset 0", "expected a BOF record"},
-        BadRecordCase{"FILEPASS", OneSheet(kBiff8, {{biff::kFilePassId, Bytes().u16(0).u16(0x1234).u16(0x5678)}}, {}), "",
-                      "the workbook is password-protected"},
-        BadRecordCase{"a record running past the stream's end", Cut(BiffStream(kBiff8, {}, {{"Data", 0, 0x0010, {}}}), 2),
-                      "offset 60", "a record header is cut off by the stream's end (2 of 4 bytes)"},
+        BadRecordCase{"FILEPASS", OneSheet(kBiff8, {{biff::kFilePassId, Bytes().u16(0).u16(0x1234).u16(0x5678)}}, {}),
+                      "", "the workbook is password-protected"},
+        BadRecordCase{"a record running past the stream's end",
+                      Cut(BiffStream(kBiff8, {}, {{"Data", 0, 0x0010, {}}}), 2), "offset 60",
+                      "a record header is cut off by the stream's end (2 of 4 bytes)"},
         BadRecordCase{"a NUMBER record too short", OneSheet(kBiff8, {}, {{biff::kNumberId, Cell(0, 0).u32(0)}}),
                       std::string("NUMBER") + kFirstCellPlace, "the record holds 10 bytes, expected at least 14"},
         BadRecordCase{"a MULRK record whose last column does not match its cells",
@@ -354,15 +358,17 @@ INSTANTIATE_TEST_SUITE_P(
                       OneSheet(kBiff8, {}, {{biff::kMulRkId, Bytes().u16(0).u16(3).u16(15).u32(2).u16(1)}}),
                       std::string("MULRK") + kFirstCellPlace, "the last column (2) comes before the first (4)"},
         BadRecordCase{"a LABELSST index past the table", OneSheet(kBiff8, {}, {{biff::kLabelSstId, Cell(0, 0).u32(0)}}),
-                      std::string("LABELSST") + kFirstCellPlace, "shared-string index 0 is out of range (the table has 0)"},
+                      std::string("LABELSST") + kFirstCellPlace,
+                      "shared-string index 0 is out of range (the table has 0)"},
         BadRecordCase{"a cell past the last column", OneSheet(kBiff8, {}, {{biff::kNumberId, Cell(0, 256).f64(1)}}),
                       std::string("NUMBER") + kFirstCellPlace, "column 257 lies past the sheet's last column (256)"},
-        BadRecordCase{"a text result without its STRING record",
-                      OneSheet(kBiff8, {},
-                               {{biff::kFormulaId, Cell(0, 0).u8(0).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF).u16(0).u32(0).u16(0)},
-                                {biff::kNumberId, Cell(1, 0).f64(1)}}),
-                      std::string("FORMULA") + kFirstCellPlace,
-                      "the formula's text result has no STRING record after it (found NUMBER record at offset 86)"},
+        BadRecordCase{
+            "a text result without its STRING record",
+            OneSheet(kBiff8, {},
+                     {{biff::kFormulaId, Cell(0, 0).u8(0).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF).u16(0).u32(0).u16(0)},
+                      {biff::kNumberId, Cell(1, 0).f64(1)}}),
+            std::string("FORMULA") + kFirstCellPlace,
+            "the formula's text result has no STRING record after it (found NUMBER record at offset 86)"},
         BadRecordCase{"an unknown formula result type",
                       OneSheet(kBiff8, {}, {{biff::kFormulaId, Cell(0, 0).u8(7).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF)}}),
                       std::string("FORMULA") + kFirstCellPlace, "unknown formula result type 7"},
@@ -370,16 +376,21 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string("BOOLERR") + kFirstCellPlace, "unknown error code 153"},
         BadRecordCase{"a boolean of 2", OneSheet(kBiff8, {}, {{biff::kBoolErrId, Cell(0, 0).u8(2).u8(0)}}),
                       std::string("BOOLERR") + kFirstCellPlace, "a boolean of 2, expected 0 or 1"},
-        BadRecordCase{"a lone surrogate in a LABEL", OneSheet(kBiff8, {}, {{biff::kLabelId, Cell(0, 0).text16(u"a\xDC00")}}),
+        BadRecordCase{"a lone surrogate in a LABEL",
+                      OneSheet(kBiff8, {}, {{biff::kLabelId, Cell(0, 0).text16(u"a\xDC00")}}),
                       std::string("LABEL") + kFirstCellPlace, "a text holds an unpaired UTF-16 surrogate"},
-        BadRecordCase{"a LABEL longer than its record", OneSheet(kBiff8, {}, {{biff::kLabelId, Cell(0, 0).u16(9).u8(1).utf16(u"ab")}}),
-                      std::string("LABEL") + kFirstCellPlace, "the text claims 9 characters of 2 bytes, the record holds 4 bytes for them"},
-        BadRecordCase{"an SST string cut off in its CONTINUE record", SharedStrings(1, {SstHeader(1).u16(6).u8(0).raw("ab"), Bytes().u8(0).raw("cd")}),
+        BadRecordCase{"a LABEL longer than its record",
+                      OneSheet(kBiff8, {}, {{biff::kLabelId, Cell(0, 0).u16(9).u8(1).utf16(u"ab")}}),
+                      std::string("LABEL") + kFirstCellPlace,
+                      "the text claims 9 characters of 2 bytes, the record holds 4 bytes for them"},
+        BadRecordCase{"an SST string cut off in its CONTINUE record",
+                      SharedStrings(1, {SstHeader(1).u16(6).u8(0).raw("ab"), Bytes().u8(0).raw("cd")}),
                       "CONTINUE record at offset 37, shared string 1", "the shared-string table is cut off"},
-        BadRecordCase{"an SST with fewer strings than it claims", SharedStrings(1, {SstHeader(2).u16(1).u8(0).raw("a")}),
+        BadRecordCase{"an SST with fewer strings than it claims",
+                      SharedStrings(1, {SstHeader(2).u16(1).u8(0).raw("a")}),
                       "SST record at offset 20, shared string 2", "the shared-string table is cut off"},
-        BadRecordCase{"a BIFF5 code page glibc lacks", OneSheet(kBiff5, {CodePage(720)}, {}), "CODEPAGE record at offset 12",
-                      "code page 720 is not supported"},
+        BadRecordCase{"a BIFF5 code page glibc lacks", OneSheet(kBiff5, {CodePage(720)}, {}),
+                      "CODEPAGE record at offset 12", "code page 720 is not supported"},
         BadRecordCase{"a BIFF5 text with a byte its code page leaves undefined",
                       OneSheet(kBiff5, {CodePage(1252)}, {{biff::kLabelId, Cell(0, 0).u16(1).raw("\x81")}}),
                       "LABEL record at offset 49", "a text does not read in the workbook's code page 1252"},

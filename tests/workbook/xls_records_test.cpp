@@ -1,8 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/xls/biff8_records.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -12,6 +8,10 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "workbook/xls/biff8_records.h"
 
 namespace parvane {
 namespace {
@@ -198,8 +198,8 @@ TEST(XlsRecords, SstGoesOnInContinueRecordsRepeatingTheOptionFlags) {
     const auto records = Records(out);
     if (records.size() < 2) continue;
     const Stream& continued = records[1].data;
-    const Stream head(continued.begin(),
-                      continued.begin() + static_cast<std::ptrdiff_t>(std::min(continued.size(), split.continue_head.size())));
+    const Stream head(continued.begin(), continued.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                 continued.size(), split.continue_head.size())));
     EXPECT_EQ(Hex(head), Hex(split.continue_head)) << split.name << ": CONTINUE record starts wrongly";
   }
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 #include "workbook/xls/xls_reader.h"
@@ -64,8 +64,8 @@ void ExpectRoundTrip(const std::vector<SheetContent>& sheets, const char* what) 
       if (found == read.end()) {
         ADD_FAILURE() << what << ": no cell read at row " << place.first << ", column " << place.second;
       } else if (!Same(found->second, value)) {
-        ADD_FAILURE() << what << ": row " << place.first << ", column " << place.second << " wrote "
-                      << Describe(value) << " and read " << Describe(found->second);
+        ADD_FAILURE() << what << ": row " << place.first << ", column " << place.second << " wrote " << Describe(value)
+                      << " and read " << Describe(found->second);
       }
     }
   }
@@ -79,8 +79,8 @@ std::string Repeat(std::string_view piece, std::size_t times) {
 
 TEST(XlsRoundTrip, ReportLikeSheetReadsBackWithTheSameCellsAndKinds) {
   SheetContent data{"Data", {}};
-  const std::vector<std::string> header = {"employer", "surname", "given_name", "position", "salary_paid",
-                                           "taxable_benefits", "year", "CPI", "salary_change"};
+  const std::vector<std::string> header = {"employer",         "surname", "given_name", "position",     "salary_paid",
+                                           "taxable_benefits", "year",    "CPI",        "salary_change"};
   for (std::uint16_t c = 0; c < header.size(); ++c) data.cells[{0, c}] = header[c];
   data.cells[{1, 0}] = "Société Générale";
   data.cells[{1, 1}] = "Núñez";

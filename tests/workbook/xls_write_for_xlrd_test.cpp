@@ -59,8 +59,8 @@ std::string JsonNumber(double number) {
 
 std::vector<Sheet> Content() {
   Sheet data{"Data", {}};
-  const std::vector<std::string> header = {"employer", "surname", "given_name", "position", "salary_paid",
-                                           "taxable_benefits", "year", "CPI", "salary_change"};
+  const std::vector<std::string> header = {"employer",         "surname", "given_name", "position",     "salary_paid",
+                                           "taxable_benefits", "year",    "CPI",        "salary_change"};
   for (std::uint16_t c = 0; c < header.size(); ++c) Put(data, 0, c, header[c]);
   Put(data, 1, 0, "Hydro One");
   Put(data, 1, 4, 85000.5);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xls/xls_writer.h"
 
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -11,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
@@ -124,16 +125,17 @@ TEST_P(XlsWriterMode, ASavedFileKeepsThePermissionsOfTheFileItReplaces) {
   struct stat saved {};
   ASSERT_EQ(::stat(target.c_str(), &saved), 0) << c.what << ": no file after the save";
   const mode_t expected = c.after.value_or(0666 & ~mask);
-  EXPECT_EQ(saved.st_mode & 07777, expected) << c.what << ": the saved file's mode is " << std::oct << (saved.st_mode & 07777)
-                                             << ", expected " << expected;
+  EXPECT_EQ(saved.st_mode & 07777, expected)
+      << c.what << ": the saved file's mode is " << std::oct << (saved.st_mode & 07777) << ", expected " << expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, XlsWriterMode, ::testing::Values(
-    ModeCase{"owner only", 0600, 0600},
-    ModeCase{"owner and group reading", 0640, 0640},
-    ModeCase{"read-only for everyone", 0444, 0444},
-    ModeCase{"set-id bits are not carried over", 04755, 0755},
-    ModeCase{"a new file", std::nullopt, std::nullopt}), testing::NamedByWhat{});
+INSTANTIATE_TEST_SUITE_P(Table, XlsWriterMode,
+                         ::testing::Values(ModeCase{"owner only", 0600, 0600},
+                                           ModeCase{"owner and group reading", 0640, 0640},
+                                           ModeCase{"read-only for everyone", 0444, 0444},
+                                           ModeCase{"set-id bits are not carried over", 04755, 0755},
+                                           ModeCase{"a new file", std::nullopt, std::nullopt}),
+                         testing::NamedByWhat{});
 
 // Lowers the largest file size this process may write, so that a save fails part way through
 // even for root; the signal that would end the process becomes an EFBIG error instead.

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
-#include "tests/support/case_name.h"
-
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
@@ -75,7 +74,8 @@ Bytes WrongDeflatedCrc() {
     const bool local = bytes[i + 2] == 3 && bytes[i + 3] == 4;
     const bool central = bytes[i + 2] == 1 && bytes[i + 3] == 2;
     const std::size_t name_at = i + (local ? kLocalNameAt : kCentralNameAt);
-    if ((local || central) && std::equal(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(name_at))) {
+    if ((local || central) &&
+        std::equal(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(name_at))) {
       bytes[i + (local ? kLocalCrcAt : kCentralCrcAt)] ^= 1;
       ++patched;
     }
@@ -241,8 +241,8 @@ TEST(XlsxErrors, NamesAMissingFileAndAFolder) {
 }
 
 TEST(XlsxErrors, BrokenSharedStringsFailBeforeAnyRowIsHandedOut) {
-  auto workbook = OpenXlsxWorkbook(Package(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", {"<t>fine</t>", "<t>&oops;</t>"}),
-                                   "Salaries.xlsx");
+  auto workbook = OpenXlsxWorkbook(
+      Package(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", {"<t>fine</t>", "<t>&oops;</t>"}), "Salaries.xlsx");
   std::size_t rows = 0;
   EXPECT_THROW(workbook->scan_sheet(0, 7, [&](const RowView&) { ++rows; }), FileError);
   EXPECT_EQ(rows, 0u) << "rows were handed out before the shared strings were read whole";

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
-
 #include "workbook/xlsx/cell_reference.h"
 
 namespace parvane {

@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
+#include "workbook/xlsx/xlsx_reader.h"
 
-#include "tests/support/case_name.h"
 #include <xlsxwriter.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
 #include "workbook/xlsx/worksheet_scan.h"
-#include "workbook/xlsx/xlsx_reader.h"
 
 namespace parvane {
 namespace {
@@ -32,7 +33,8 @@ std::string Describe(const Rows& rows) {
   std::string out;
   for (const auto& row : rows) {
     out += "[";
-    for (const CellValue& cell : row) out += (cell.is_number() ? std::to_string(cell.number()) : "'" + cell.text() + "'") + " ";
+    for (const CellValue& cell : row)
+      out += (cell.is_number() ? std::to_string(cell.number()) : "'" + cell.text() + "'") + " ";
     out += "]\n";
   }
   return out;
@@ -40,10 +42,10 @@ std::string Describe(const Rows& rows) {
 
 struct SheetCase {
   const char* what;
-  std::string rows_xml;                       // the inside of <sheetData>
-  std::vector<std::string> shared;            // <si> items; none means no shared-strings part
+  std::string rows_xml;             // the inside of <sheetData>
+  std::vector<std::string> shared;  // <si> items; none means no shared-strings part
   std::size_t column_limit;
-  Rows expected;                              // each row padded to the width of the first
+  Rows expected;  // each row padded to the width of the first
   SheetExtent extent;
 };
 
@@ -180,7 +182,8 @@ std::string Prefixed(std::string_view xml) {
     const std::size_t name = i + 1 + (i + 1 < xml.size() && xml[i + 1] == '/' ? 1 : 0);
     for (const std::string_view n : kNames) {
       const std::size_t after = name + n.size();
-      if (xml.substr(name, n.size()) == n && after < xml.size() && std::string_view(" \t\r\n>/").find(xml[after]) != std::string_view::npos) {
+      if (xml.substr(name, n.size()) == n && after < xml.size() &&
+          std::string_view(" \t\r\n>/").find(xml[after]) != std::string_view::npos) {
         out.append(xml.substr(i + 1, name - i - 1));
         out.append("x:");
         i = name - 1;
@@ -320,7 +323,8 @@ class FailingSource final : public ByteSource {
 TEST(XlsxFastPathEdges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
   std::string rows;
   for (int row = 1; row <= 40; ++row) {
-    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + std::to_string(row) + "</v></c></row>";
+    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + std::to_string(row) +
+            "</v></c></row>";
   }
   const std::string xml = Worksheet(rows);
   for (const std::size_t good : {std::size_t{100}, xml.size() / 2, xml.size() - 3}) {
@@ -329,9 +333,9 @@ TEST(XlsxFastPathEdges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
     // Blocks of 64 bytes fail in the middle; one of 1 MiB fails while the first bytes are read.
     for (const ScanThreads threads : {ScanThreads{2, 64, 256}, ScanThreads{2, 1 << 20, 1 << 16}}) {
       FailingSource ahead_source(xml, good);
-      EXPECT_EQ(ScanOutcome(ahead_source, threads), alone) << "read ahead in blocks of " << threads.block_bytes
-                                                          << ", a source failing after " << good
-                                                          << " bytes gave other rows or another error";
+      EXPECT_EQ(ScanOutcome(ahead_source, threads), alone)
+          << "read ahead in blocks of " << threads.block_bytes << ", a source failing after " << good
+          << " bytes gave other rows or another error";
     }
     EXPECT_NE(alone.find("the part is damaged"), std::string::npos) << "the failure was lost: " << alone;
   }
@@ -359,19 +363,20 @@ std::string OneCellSheet(const std::string& text) {
   return SheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + text + "</t></is></c></row>");
 }
 
-const std::string kRelsHead =
-    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+const std::string kRelsHead = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
 const std::string kWorksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 
 std::vector<testing::ZipEntry> Reordered() {
   auto entries = StandardPackage(OneCellSheet("second listed"));
-  testing::SetMember(entries, "xl/workbook.xml",
-                     R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-                     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
-                     R"(<sheet name="Data" sheetId="2" r:id="rId7"/><sheet name="Other" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+  testing::SetMember(
+      entries, "xl/workbook.xml",
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+      R"(<sheet name="Data" sheetId="2" r:id="rId7"/><sheet name="Other" sheetId="1" r:id="rId1"/></sheets></workbook>)");
   testing::SetMember(entries, "xl/_rels/workbook.xml.rels",
-                     kRelsHead + R"(<Relationship Id="rId1" Type=")" + kWorksheetType + R"(" Target="worksheets/sheet1.xml"/>)" +
-                         R"(<Relationship Id="rId7" Type=")" + kWorksheetType + R"(" Target="/xl/worksheets/data.xml"/></Relationships>)");
+                     kRelsHead + R"(<Relationship Id="rId1" Type=")" + kWorksheetType +
+                         R"(" Target="worksheets/sheet1.xml"/>)" + R"(<Relationship Id="rId7" Type=")" +
+                         kWorksheetType + R"(" Target="/xl/worksheets/data.xml"/></Relationships>)");
   entries.push_back({"xl/worksheets/data.xml", OneCellSheet("first listed")});
   return entries;
 }
@@ -381,13 +386,18 @@ std::vector<testing::ZipEntry> ElsewhereAndStored() {
   testing::RemoveMember(entries, "xl/workbook.xml");
   testing::RemoveMember(entries, "xl/_rels/workbook.xml.rels");
   testing::RemoveMember(entries, "xl/worksheets/sheet1.xml");
-  testing::SetMember(entries, "_rels/.rels",
-                     kRelsHead + R"(<Relationship Id="r9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="book/main.xml"/></Relationships>)");
-  entries.push_back({"book/main.xml",
-                     R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Only" r:id="a"/></sheets></workbook>)",
-                     true});
+  testing::SetMember(
+      entries, "_rels/.rels",
+      kRelsHead +
+          R"(<Relationship Id="r9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="book/main.xml"/></Relationships>)");
+  entries.push_back(
+      {"book/main.xml",
+       R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Only" r:id="a"/></sheets></workbook>)",
+       true});
   entries.push_back({"book/_rels/main.xml.rels",
-                     kRelsHead + R"(<Relationship Id="a" Type=")" + kWorksheetType + R"(" Target="../sheets/one%20sheet.xml"/></Relationships>)", true});
+                     kRelsHead + R"(<Relationship Id="a" Type=")" + kWorksheetType +
+                         R"(" Target="../sheets/one%20sheet.xml"/></Relationships>)",
+                     true});
   entries.push_back({"sheets/one sheet.xml", OneCellSheet("stored"), true});
   return entries;
 }
@@ -418,8 +428,10 @@ std::vector<testing::ZipEntry> Listing(const std::vector<ListedSheet>& sheets) {
   std::string rels = kRelsHead;
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const std::string id = "rId" + std::to_string(i + 1);
-    workbook += R"(<sheet name=")" + sheets[i].name + R"(" sheetId=")" + std::to_string(i + 1) + R"(" r:id=")" + id + R"("/>)";
-    rels += R"(<Relationship Id=")" + id + R"(" Type=")" + sheets[i].type + R"(" Target=")" + sheets[i].target + R"("/>)";
+    workbook +=
+        R"(<sheet name=")" + sheets[i].name + R"(" sheetId=")" + std::to_string(i + 1) + R"(" r:id=")" + id + R"("/>)";
+    rels +=
+        R"(<Relationship Id=")" + id + R"(" Type=")" + sheets[i].type + R"(" Target=")" + sheets[i].target + R"("/>)";
     entries.push_back({"xl/" + sheets[i].target, OneCellSheet(sheets[i].text)});
   }
   testing::SetMember(entries, "xl/workbook.xml", workbook + "</sheets></workbook>");

@@ -95,7 +95,8 @@ std::vector<ParsedMember> ParseZip(const std::vector<std::uint8_t>& zip) {
     const std::size_t data = local + kLocalHeaderBytes + static_cast<std::size_t>(Get(zip, local + 26, 2)) +
                              static_cast<std::size_t>(Get(zip, local + 28, 2));
     if (data + packed > zip.size()) throw std::runtime_error("a member's data runs past the zip");
-    member.data.assign(zip.begin() + static_cast<std::ptrdiff_t>(data), zip.begin() + static_cast<std::ptrdiff_t>(data + packed));
+    member.data.assign(zip.begin() + static_cast<std::ptrdiff_t>(data),
+                       zip.begin() + static_cast<std::ptrdiff_t>(data + packed));
     members.push_back(std::move(member));
     at += kCentralHeaderBytes + name_bytes + extra_bytes + comment_bytes;
   }
@@ -108,7 +109,8 @@ std::vector<std::uint8_t> Relaid(const std::vector<std::uint8_t>& zip, const std
   std::vector<ParsedMember> members = ParseZip(zip);
   std::vector<MemberLayout> chosen;
   for (const ParsedMember& member : members) {
-    const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const MemberLayout& l) { return l.name == member.name; });
+    const auto found =
+        std::find_if(layouts.begin(), layouts.end(), [&](const MemberLayout& l) { return l.name == member.name; });
     MemberLayout plain;
     plain.name = member.name;
     chosen.push_back(found == layouts.end() ? plain : *found);
@@ -206,7 +208,8 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
       zip_source_free(data);
       throw std::runtime_error("zip_file_add failed for " + entry.name);
     }
-    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
+                             entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   }
   if (zip_close(archive.get()) != 0) throw std::runtime_error("zip_close failed");
   archive.release();

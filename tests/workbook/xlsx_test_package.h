@@ -44,7 +44,7 @@ struct MemberLayout {
   std::string name{};
   bool zip64 = false;            // the sizes in zip64 extra fields, their 32-bit fields all ones
   bool data_descriptor = false;  // the local header without CRC and sizes; a descriptor after the data holds them
-  std::optional<std::uint64_t> declared_size{};       // the unpacked size every header claims, when not the true one
+  std::optional<std::uint64_t> declared_size{};        // the unpacked size every header claims, when not the true one
   std::optional<std::size_t> kept_compressed_bytes{};  // the member's packed data cut to this many bytes
 };
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
-
-#include <string>
-
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
 #include "workbook/xlsx/ooxml_escapes.h"
@@ -21,7 +20,8 @@ std::string Tokens(ByteSource& source) {
     switch (scanner.next()) {
       case XmlScanner::Token::StartElement:
         out += "<" + std::string(scanner.local_name());
-        for (const XmlAttribute& a : scanner.attributes()) out += " " + std::string(a.name) + "=" + std::string(a.value);
+        for (const XmlAttribute& a : scanner.attributes())
+          out += " " + std::string(a.name) + "=" + std::string(a.value);
         out += ">";
         break;
       case XmlScanner::Token::EndElement: out += "</" + std::string(scanner.name()) + ">"; break;
@@ -128,8 +128,8 @@ TEST(XlsxScannerBounds, HoldsATextLongerThanItsReadBuffer) {
 // as if it had read them itself: the same open elements, the same checks of the end tags.
 struct DirectCase {
   const char* what;
-  const char* xml;       // starts with a root, then "<b k='v'>" taken directly
-  const char* after;     // the tokens next() reads after it, or the error it gives
+  const char* xml;    // starts with a root, then "<b k='v'>" taken directly
+  const char* after;  // the tokens next() reads after it, or the error it gives
 };
 
 class XlsxScannerDirect : public ::testing::TestWithParam<DirectCase> {};

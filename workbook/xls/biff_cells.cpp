@@ -79,11 +79,13 @@ void CellRecordReader::Place(const Record& record, std::size_t column_at, std::u
 
 void CellRecordReader::CheckRoom(const Record& record, std::size_t column) const {
   if (column >= SheetCells::kColumns) {
-    Fail(file_, record, "column " + std::to_string(column + 1) + " lies past the sheet's last column (" +
-                            std::to_string(SheetCells::kColumns) + ")");
+    Fail(file_, record,
+         "column " + std::to_string(column + 1) + " lies past the sheet's last column (" +
+             std::to_string(SheetCells::kColumns) + ")");
   }
   if (cells_.full()) {
-    Fail(file_, record, "the sheet holds more cells than BIFF addresses (" + std::to_string(SheetCells::kMaxCells) + ")");
+    Fail(file_, record,
+         "the sheet holds more cells than BIFF addresses (" + std::to_string(SheetCells::kMaxCells) + ")");
   }
 }
 
@@ -106,8 +108,9 @@ void CellRecordReader::ReadMulRk(const Record& record) {
   const std::uint16_t first = Le16(record.data, 2);
   const std::uint16_t last = Le16(record.data, record.data.size() - 2);
   if (last < first) {
-    Fail(file_, record, "the last column (" + std::to_string(last + 1) + ") comes before the first (" +
-                            std::to_string(first + 1) + ")");
+    Fail(file_, record,
+         "the last column (" + std::to_string(last + 1) + ") comes before the first (" + std::to_string(first + 1) +
+             ")");
   }
   RequireExactly(file_, record, kMulRkFixedBytes + kMulRkCellBytes * (std::size_t{last} - first + 1));
   const std::uint16_t row = Le16(record.data, 0);
@@ -124,8 +127,9 @@ void CellRecordReader::ReadLabelSst(const Record& record) {
   Place(record, 2, row, column);
   const std::uint32_t index = Le32(record.data, kCellHeaderBytes);
   if (index >= shared_strings_) {
-    Fail(file_, record, "shared-string index " + std::to_string(index) + " is out of range (the table has " +
-                            std::to_string(shared_strings_) + ")");
+    Fail(file_, record,
+         "shared-string index " + std::to_string(index) + " is out of range (the table has " +
+             std::to_string(shared_strings_) + ")");
   }
   cells_.AddShared(row, column, index);
 }
@@ -139,8 +143,8 @@ void CellRecordReader::ReadLabel(const Record& record) {
   cells_.AddText(row, column, ReadText(file_, record, kCellHeaderBytes, 2, coding_, end));
 }
 
-void CellRecordReader::AddBoolOrError(const Record& record, std::uint16_t row, std::uint16_t column,
-                                      std::uint8_t value, bool error) {
+void CellRecordReader::AddBoolOrError(const Record& record, std::uint16_t row, std::uint16_t column, std::uint8_t value,
+                                      bool error) {
   if (!error) {
     if (value > 1) Fail(file_, record, "a boolean of " + std::to_string(value) + ", expected 0 or 1");
     cells_.AddNumber(row, column, value);
@@ -182,8 +186,9 @@ std::string CellRecordReader::ReadStringRecord(const Record& formula, RecordCurs
     if (string->id != kArrayId && string->id != kShrFmlaId && string->id != kTableId) break;
   }
   if (!string || string->id != kStringId) {
-    Fail(file_, formula, "the formula's text result has no STRING record after it (found " +
-                             (string ? RecordPlace(*string) : std::string("the stream's end")) + ")");
+    Fail(file_, formula,
+         "the formula's text result has no STRING record after it (found " +
+             (string ? RecordPlace(*string) : std::string("the stream's end")) + ")");
   }
   if (coding_.version == Version::kBiff5) {
     std::size_t end = 0;

@@ -51,8 +51,9 @@ class GlobalsReader {
     if (!first) throw ReadError(file_, "", "the workbook stream is empty");
     const Bof bof = ReadBof(file_, *first);
     if (bof.type != static_cast<std::uint16_t>(SubstreamType::kGlobals)) {
-      Fail(file_, *first, "the workbook stream does not start with the workbook globals (substream type " +
-                              std::to_string(bof.type) + ", expected 5)");
+      Fail(file_, *first,
+           "the workbook stream does not start with the workbook globals (substream type " + std::to_string(bof.type) +
+               ", expected 5)");
     }
     globals_.version = bof.version;
     bool ended = false;
@@ -117,8 +118,8 @@ class GlobalsReader {
     RecordCursor cursor(stream_, offset, file_);
     const auto bof = offset < stream_.size() ? cursor.Next() : std::nullopt;
     if (!bof || !IsBof(*bof)) {
-      Fail(file_, bound_sheet, "sheet '" + name + "' starts at offset " + std::to_string(offset) +
-                                   ", where there is no BOF record");
+      Fail(file_, bound_sheet,
+           "sheet '" + name + "' starts at offset " + std::to_string(offset) + ", where there is no BOF record");
     }
     bool worksheet = ReadBof(file_, *bof).type == static_cast<std::uint16_t>(SubstreamType::kWorksheet);
     while (worksheet) {

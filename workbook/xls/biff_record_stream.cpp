@@ -46,15 +46,16 @@ void Fail(const std::filesystem::path& file, const Record& record, const std::st
 
 void RequireAtLeast(const std::filesystem::path& file, const Record& record, std::size_t bytes) {
   if (record.data.size() < bytes) {
-    Fail(file, record, "the record holds " + std::to_string(record.data.size()) + " bytes, expected at least " +
-                           std::to_string(bytes));
+    Fail(file, record,
+         "the record holds " + std::to_string(record.data.size()) + " bytes, expected at least " +
+             std::to_string(bytes));
   }
 }
 
 void RequireExactly(const std::filesystem::path& file, const Record& record, std::size_t bytes) {
   if (record.data.size() != bytes) {
-    Fail(file, record, "the record holds " + std::to_string(record.data.size()) + " bytes, expected " +
-                           std::to_string(bytes));
+    Fail(file, record,
+         "the record holds " + std::to_string(record.data.size()) + " bytes, expected " + std::to_string(bytes));
   }
 }
 
@@ -69,8 +70,8 @@ std::optional<Record> RecordCursor::Peek() const {
   const std::size_t length = Le16(stream_, offset_ + 2);
   const std::size_t left = stream_.size() - offset_ - kHeaderBytes;
   if (length > left) {
-    Fail(file_, record, "the record claims " + std::to_string(length) + " bytes, the stream holds " +
-                            std::to_string(left) + " more");
+    Fail(file_, record,
+         "the record claims " + std::to_string(length) + " bytes, the stream holds " + std::to_string(left) + " more");
   }
   record.data = stream_.subspan(offset_ + kHeaderBytes, length);
   return record;

@@ -47,7 +47,8 @@ std::vector<std::string> ReadSharedStringTable(std::span<const Record> records, 
     if (in.left() < extra) throw error(kCutOffProblem);
     const auto fields = in.Take(extra);
     const std::size_t runs = flags & kRichTextFlag ? Le16(fields, 0) : 0;
-    const std::size_t phonetic = flags & kPhoneticFlag ? Le32(fields, flags & kRichTextFlag ? kRichRunCountBytes : 0) : 0;
+    const std::size_t phonetic =
+        flags & kPhoneticFlag ? Le32(fields, flags & kRichTextFlag ? kRichRunCountBytes : 0) : 0;
     std::string& text = strings.emplace_back();
     switch (in.ReadCharacters(characters, flags, text)) {
       case TextEnd::kRead: break;

@@ -59,12 +59,13 @@ std::string ReadText(const std::filesystem::path& file, const Record& record, st
   std::string text;
   if (!biff8) {
     if (data.size() - at < characters) {
-      Fail(file, record, "the text claims " + std::to_string(characters) + " characters, the record holds " +
-                             std::to_string(data.size() - at) + " bytes for them");
+      Fail(file, record,
+           "the text claims " + std::to_string(characters) + " characters, the record holds " +
+               std::to_string(data.size() - at) + " bytes for them");
     }
     if (!coding.code_page->Append(data.subspan(at, characters), text)) {
-      Fail(file, record, "a text does not read in the workbook's code page " +
-                             std::to_string(coding.code_page->code_page()));
+      Fail(file, record,
+           "a text does not read in the workbook's code page " + std::to_string(coding.code_page->code_page()));
     }
     end = at + characters;
     return text;
@@ -74,9 +75,10 @@ std::string ReadText(const std::filesystem::path& file, const Record& record, st
       (flags & kRichTextFlag ? kRichRunCountBytes : 0) + (flags & kPhoneticFlag ? kPhoneticSizeBytes : 0);
   const std::size_t unit = flags & kHighByteFlag ? 2 : 1;
   if (data.size() - at < extra || (data.size() - at - extra) / unit < characters) {
-    Fail(file, record, "the text claims " + std::to_string(characters) + " characters of " + std::to_string(unit) +
-                           " bytes, the record holds " + std::to_string(data.size() - std::min(data.size(), at + extra)) +
-                           " bytes for them");
+    Fail(file, record,
+         "the text claims " + std::to_string(characters) + " characters of " + std::to_string(unit) +
+             " bytes, the record holds " + std::to_string(data.size() - std::min(data.size(), at + extra)) +
+             " bytes for them");
   }
   at += extra;
   Utf16Appender out(text);

@@ -43,7 +43,8 @@ void InitGsfOnce() {
     gsf_init();
     const auto every_level = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
     // The log domains of the libgsf parts used here: its core and the compound-file writer.
-    for (const char* domain : {"libgsf", "libgsf:msole"}) g_log_set_handler(domain, every_level, KeepGsfMessage, nullptr);
+    for (const char* domain : {"libgsf", "libgsf:msole"})
+      g_log_set_handler(domain, every_level, KeepGsfMessage, nullptr);
     return true;
   }();
   (void)initialised;
@@ -171,7 +172,8 @@ class CompoundFileReader {
     if (shift != kSmallSectorShift && shift != kLargeSectorShift) {
       Corrupt("header", "a sector size of 2^" + std::to_string(shift) + " bytes (expected 2^9 or 2^12)");
     }
-    if (Get16(file, kMiniSectorShiftAt) != kMiniSectorShift) Corrupt("header", "a mini sector size other than 64 bytes");
+    if (Get16(file, kMiniSectorShiftAt) != kMiniSectorShift)
+      Corrupt("header", "a mini sector size other than 64 bytes");
     sector_bytes_ = std::size_t{1} << shift;
     // The last sector may be cut short: what of it lies in the file still reads.
     sector_count_ = file.size() > sector_bytes_ ? (file.size() - 1) / sector_bytes_ : 0;
@@ -187,7 +189,8 @@ class CompoundFileReader {
     for (const std::string_view name : names) {
       for (const std::uint32_t child : children) {
         const auto entry = Entry(child);
-        if (entry[kTypeAt] == kStreamEntry && SameName(entry, name)) return CompoundStream{std::string(name), StreamBytes(entry, name)};
+        if (entry[kTypeAt] == kStreamEntry && SameName(entry, name))
+          return CompoundStream{std::string(name), StreamBytes(entry, name)};
       }
     }
     return std::nullopt;
@@ -200,8 +203,8 @@ class CompoundFileReader {
 
   std::span<const std::uint8_t> Sector(std::uint32_t sector, const std::string& place) const {
     if (sector >= sector_count_) {
-      Corrupt(place, "sector " + std::to_string(sector) + " lies past the file's end (" + std::to_string(sector_count_) +
-                         " sectors)");
+      Corrupt(place, "sector " + std::to_string(sector) + " lies past the file's end (" +
+                         std::to_string(sector_count_) + " sectors)");
     }
     const std::size_t at = (std::size_t{sector} + 1) * sector_bytes_;
     return file_.subspan(at, std::min(sector_bytes_, file_.size() - at));
@@ -227,7 +230,8 @@ class CompoundFileReader {
     fat_.reserve(fat_sectors * (sector_bytes_ / 4));
     for (const std::uint32_t place : places) {
       const auto bytes = Sector(place, "FAT");
-      for (std::size_t at = 0; at + 4 <= sector_bytes_; at += 4) fat_.push_back(at + 4 <= bytes.size() ? Get32(bytes, at) : kFreeSector);
+      for (std::size_t at = 0; at + 4 <= sector_bytes_; at += 4)
+        fat_.push_back(at + 4 <= bytes.size() ? Get32(bytes, at) : kFreeSector);
     }
   }
 
@@ -237,8 +241,8 @@ class CompoundFileReader {
     for (std::uint32_t sector = first; sector != kEndOfChain;) {
       if (chain.size() >= sector_count_) Corrupt(place, "the sector chain loops");
       if (sector >= fat_.size() || sector >= sector_count_) {
-        Corrupt(place, "sector " + std::to_string(sector) + " lies past the file's end (" + std::to_string(sector_count_) +
-                           " sectors)");
+        Corrupt(place, "sector " + std::to_string(sector) + " lies past the file's end (" +
+                           std::to_string(sector_count_) + " sectors)");
       }
       chain.push_back(sector);
       sector = fat_[sector];
@@ -256,7 +260,8 @@ class CompoundFileReader {
   }
 
   std::span<const std::uint8_t> Entry(std::uint32_t index) const {
-    if (index >= entries_.size() / kEntryBytes) Corrupt("directory", "entry " + std::to_string(index) + " does not exist");
+    if (index >= entries_.size() / kEntryBytes)
+      Corrupt("directory", "entry " + std::to_string(index) + " does not exist");
     return entries_.subspan(std::size_t{index} * kEntryBytes, kEntryBytes);
   }
 
@@ -286,7 +291,8 @@ class CompoundFileReader {
                                    ? Get32(entry, kSizeAt)
                                    : Get32(entry, kSizeAt) | std::uint64_t{Get32(entry, kSizeAt + 4)} << 32;
     // Every byte of a stream lies in a sector of its own.
-    if (size > file_.size()) Corrupt(place, "the stream claims " + std::to_string(size) + " bytes, more than the file holds");
+    if (size > file_.size())
+      Corrupt(place, "the stream claims " + std::to_string(size) + " bytes, more than the file holds");
     const std::uint32_t first = Get32(entry, kStartSectorAt);
     std::vector<std::uint8_t> bytes = size < mini_cutoff_ ? MiniStreamBytes(first, place) : ChainBytes(first, place);
     if (bytes.size() < size) {

@@ -46,7 +46,11 @@ std::optional<std::u16string> Utf16(std::string_view utf8) {
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || i + length > utf8.size()) return std::nullopt;
     char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
     for (std::size_t k = 1; k < length; ++k) {
@@ -135,7 +139,8 @@ std::size_t XlsWriter::AddSheet(std::string name) {
   const auto utf16 = Utf16(name);
   if (name.empty()) throw std::invalid_argument("a sheet name cannot be empty");
   if (!utf16) throw std::invalid_argument("the sheet name is not UTF-8");
-  if (utf16->size() > biff8::kMaxSheetNameLength) throw std::invalid_argument("sheet name longer than 31 characters: " + name);
+  if (utf16->size() > biff8::kMaxSheetNameLength)
+    throw std::invalid_argument("sheet name longer than 31 characters: " + name);
   if (name.find_first_of(kForbiddenSheetNameCharacters) != std::string::npos) {
     throw std::invalid_argument("sheet name holds one of : \\ / ? * [ ]: " + name);
   }
@@ -149,11 +154,13 @@ std::size_t XlsWriter::AddSheet(std::string name) {
 void XlsWriter::Write(std::size_t sheet, std::uint32_t row, std::uint16_t column, const CellValue& value) {
   if (sheet >= sheets_.size()) throw std::out_of_range("no sheet " + std::to_string(sheet));
   if (row > kMaxRow) throw std::out_of_range("row " + std::to_string(row) + " is past the last row of a sheet");
-  if (column > kMaxColumn) throw std::out_of_range("column " + std::to_string(column) + " is past the last column of a sheet");
+  if (column > kMaxColumn)
+    throw std::out_of_range("column " + std::to_string(column) + " is past the last column of a sheet");
   if (value.is_text()) {
     const auto utf16 = Utf16(value.text());
     if (!utf16) throw std::invalid_argument("the text of a cell is not UTF-8");
-    if (utf16->size() > biff8::kMaxTextLength) throw std::invalid_argument("a cell text is longer than 32767 characters");
+    if (utf16->size() > biff8::kMaxTextLength)
+      throw std::invalid_argument("a cell text is longer than 32767 characters");
   }
   sheets_[sheet].cells.insert_or_assign({row, column}, value);
 }
@@ -239,7 +246,8 @@ void XlsWriter::Save(const std::filesystem::path& path) const {
     if (std::fflush(file.get()) != 0 || ::fsync(fileno(file.get())) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot flush the file");
     }
-    if (std::fclose(file.release()) != 0) throw std::system_error(errno, std::generic_category(), "cannot close the file");
+    if (std::fclose(file.release()) != 0)
+      throw std::system_error(errno, std::generic_category(), "cannot close the file");
     std::filesystem::rename(temporary, path);
   } catch (const std::system_error& error) {
     std::error_code ignored;

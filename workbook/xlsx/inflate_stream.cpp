@@ -38,8 +38,12 @@ std::string SizeText(std::uint64_t bytes) {
 // Inflates in the calling thread; used directly or by the worker.
 struct InflateStream::Inflater {
   Inflater(const ZipPackage& package, const ZipMember& zip_member, std::uint64_t bound)
-      : file(package.file()), member(zip_member), max_bytes(bound), limit(std::min(bound, zip_member.size)),
-        raw(package.open_raw(zip_member)), input(kRawChunkBytes) {
+      : file(package.file()),
+        member(zip_member),
+        max_bytes(bound),
+        limit(std::min(bound, zip_member.size)),
+        raw(package.open_raw(zip_member)),
+        input(kRawChunkBytes) {
     if (member.deflated) {
       state = std::make_unique<inflate_state>();
       isal_inflate_init(state.get());

@@ -49,7 +49,8 @@ inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_e
   constexpr unsigned kAll = 0xFFFF;
   while (stop - p >= kVectorBytes) {
     const __m128i b = Load(p);
-    const __m128i space = _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
+    const __m128i space =
+        _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
     const unsigned other = ~Mask(space) & kAll;
     if (other != 0) return p + __builtin_ctz(other);
     p += kVectorBytes;
@@ -216,7 +217,6 @@ inline constexpr std::array<double, kMaxExactPowerOfTen + 1> kPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-
 // The plain decimals writers mostly save ("-123", "118817.07"), when the mantissa and the power
 // of ten are both exact doubles: one correctly rounded division then gives the same double as
 // std::from_chars, at a fraction of its cost. Anything else (exponents, long mantissas) is false.
@@ -228,13 +228,15 @@ inline bool QuickNumber(std::string_view text, double& number) {
   if (negative) ++p;
   std::uint64_t mantissa = 0;
   const char* whole = p;
-  while (p < stop && static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  while (p < stop && static_cast<unsigned char>(*p - '0') < 10)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
   const std::size_t whole_digits = static_cast<std::size_t>(p - whole);
   if (whole_digits == 0) return false;
   std::size_t fraction_digits = 0;
   if (p < stop && *p == '.') {
     const char* fraction = ++p;
-    while (p < stop && static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p < stop && static_cast<unsigned char>(*p - '0') < 10)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
     fraction_digits = static_cast<std::size_t>(p - fraction);
     if (fraction_digits == 0) return false;
   }

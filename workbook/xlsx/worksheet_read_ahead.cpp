@@ -63,7 +63,8 @@ const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowB
   const std::span<const CellView> cells = builder.finish();
   const std::size_t first = block.cells.size();
   block.cells.insert(block.cells.end(), cells.begin(), cells.end());
-  for (const ArenaText& t : builder.arena_texts()) block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
+  for (const ArenaText& t : builder.arena_texts())
+    block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
   block.arena.append(builder.arena());
   block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data.get()),
                                 block.start + static_cast<std::uint64_t>(q - block.data.get()), after_space,
@@ -88,7 +89,8 @@ void ReadBlockAhead(Block& block, RowBuilder& builder) {
     last_end = end;
     p = FindRowStart(end ? SkipSpace(end, stop) : p + 1, own_end, stop);
   }
-  for (const ArenaText& t : block.texts) block.cells[t.cell].text = std::string_view(block.arena).substr(t.offset, t.length);
+  for (const ArenaText& t : block.texts)
+    block.cells[t.cell].text = std::string_view(block.arena).substr(t.offset, t.length);
 }
 
 // What read() hands the scan at once: the scan mostly skips rows read ahead, and bytes it
@@ -99,8 +101,10 @@ constexpr std::size_t kScanReadBytes = 64 * 1024;
 
 ReadAhead::ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit,
                      const std::filesystem::path& file, const std::string& part, const ScanThreads& threads)
-    : source_(source), block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
-      overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)), window_(4 * threads.workers + 2) {
+    : source_(source),
+      block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
+      overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)),
+      window_(4 * threads.workers + 2) {
   for (std::size_t i = 0; i < threads.workers; ++i) {
     builders_.push_back(std::make_unique<RowBuilder>(strings, limit, file, part));
   }

@@ -44,7 +44,7 @@ struct Block {
   std::string arena;
   std::vector<ArenaText> texts;
   std::size_t next_row = 0;  // the first row the scan has not passed
-  bool done = false;  // under ReadAhead::mutex_
+  bool done = false;         // under ReadAhead::mutex_
 };
 
 // Feeds the scan the part as it comes while workers read its rows ahead, block by block. The

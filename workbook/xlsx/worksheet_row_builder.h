@@ -31,7 +31,8 @@ inline constexpr DecimalSpelling kCellNumber{DecimalSpelling::Sign::PlusOrMinus,
                                              DecimalSpelling::Form::Decimal};
 
 inline std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r')) {
+  while (!text.empty() &&
+         (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r')) {
     text.remove_prefix(1);
   }
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r')) {
@@ -58,7 +59,8 @@ inline std::optional<std::uint32_t> QuickColumn(std::string_view reference, std:
   constexpr std::size_t kMaxLetters = 3;
   std::size_t letters = 0;
   std::uint32_t column = 0;
-  while (letters < reference.size() && letters < kMaxLetters && reference[letters] >= 'A' && reference[letters] <= 'Z') {
+  while (letters < reference.size() && letters < kMaxLetters && reference[letters] >= 'A' &&
+         reference[letters] <= 'Z') {
     column = column * 26 + static_cast<std::uint32_t>(reference[letters] - 'A' + 1);
     ++letters;
   }
@@ -101,7 +103,8 @@ class RowBuilder {
     arena_.clear();
     arena_texts_.clear();
     row_ = row;
-    const auto written = std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), std::uint64_t{row} + 1);
+    const auto written =
+        std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), std::uint64_t{row} + 1);
     row_digits_size_ = static_cast<std::size_t>(written.ptr - row_digits_.data());
   }
 
@@ -152,8 +155,8 @@ class RowBuilder {
         if (text.empty()) return;
         std::size_t index = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-        if (error == std::errc::result_out_of_range || (error == std::errc() && end == text.data() + text.size() &&
-                                                        index >= strings_.size())) {
+        if (error == std::errc::result_out_of_range ||
+            (error == std::errc() && end == text.data() + text.size() && index >= strings_.size())) {
           fail_at("cell " + cell_name(row_, column), "shared-string index " + std::string(text) +
                                                          " is out of range (the table has " +
                                                          std::to_string(strings_.size()) + ")");

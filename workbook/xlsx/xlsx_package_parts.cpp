@@ -112,7 +112,8 @@ std::vector<Relationship> ParseRelationships(std::string_view xml, const std::fi
     if (const auto* id = Attribute(attributes, "Id", false)) relationship.id = id;
     if (const auto* type = Attribute(attributes, "Type", false)) relationship.type = type;
     if (const auto* target = Attribute(attributes, "Target", false)) relationship.target = target;
-    if (const auto* mode = Attribute(attributes, "TargetMode", false)) relationship.external = std::string_view(mode) == "External";
+    if (const auto* mode = Attribute(attributes, "TargetMode", false))
+      relationship.external = std::string_view(mode) == "External";
     relationships.push_back(std::move(relationship));
   });
   return relationships;

@@ -80,7 +80,8 @@ class XlsxWorkbook final : public Workbook {
       sheets_.push_back(SheetPart{sheet.name, ResolveTarget(workbook_part, found->target)});
     }
     if (sheets_.empty()) {
-      throw ReadError(package_.file(), workbook_part, "the workbook lists no worksheet, only chart, dialog or macro sheets");
+      throw ReadError(package_.file(), workbook_part,
+                      "the workbook lists no worksheet, only chart, dialog or macro sheets");
     }
     for (const Relationship& r : relationships) {
       if (TypeIs(r, "sharedStrings") && !r.external) shared_strings_part_ = ResolveTarget(workbook_part, r.target);

@@ -80,7 +80,10 @@ void AppendXmlText(const XmlScanner& scanner, std::string_view raw, std::string&
 }
 
 XmlScanner::XmlScanner(ByteSource& source, std::filesystem::path file, std::string part)
-    : source_(source), file_(std::move(file)), part_(std::move(part)), buffer_(new char[kReadBytes]),
+    : source_(source),
+      file_(std::move(file)),
+      part_(std::move(part)),
+      buffer_(new char[kReadBytes]),
       capacity_(kReadBytes) {
   attributes_.reserve(kMaxXmlAttributes);
   // Reserved whole, so the views into these strings never move while a tag is being read.

@@ -95,7 +95,8 @@ std::optional<ZipMember> ZipPackage::find(std::string_view name) const {
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
     throw ReadError(file_, key, "the part is encrypted");
   }
-  if (!(stat.valid & ZIP_STAT_COMP_METHOD) || (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)) {
+  if (!(stat.valid & ZIP_STAT_COMP_METHOD) ||
+      (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)) {
     throw ReadError(file_, key, "the part is packed in a way this program cannot unpack");
   }
   ZipMember member;
@@ -109,7 +110,8 @@ std::optional<ZipMember> ZipPackage::find(std::string_view name) const {
 }
 
 ZipRawStream ZipPackage::open_raw(const ZipMember& member) const {
-  std::unique_ptr<zip_file, ZipRawStream::Closer> file(zip_fopen_index(archive_.get(), member.index, ZIP_FL_COMPRESSED));
+  std::unique_ptr<zip_file, ZipRawStream::Closer> file(
+      zip_fopen_index(archive_.get(), member.index, ZIP_FL_COMPRESSED));
   if (!file) throw ReadError(file_, member.name, ZipProblem(zip_error_code_zip(zip_get_error(archive_.get()))));
   return ZipRawStream(std::move(file), file_, member.name);
 }
