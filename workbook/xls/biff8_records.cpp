@@ -179,7 +179,8 @@ class SstBuilder {
   }
 
   // A string that would touch one record more than it must starts a CONTINUE record instead:
-  // FreeXL reads a string only when its characters lie in at most two records.
+  // the table stays as short as it can be, and a text of up to 16,444 one-byte or 8,221 two-byte
+  // characters lies in at most two records, which is all some readers take.
   SstPlace Add(std::u16string_view text) {
     const bool compressed = FitsInOneByte(text);
     const std::size_t unit = compressed ? 1 : 2;
