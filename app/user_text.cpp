@@ -4,13 +4,14 @@
 #include "workbook/file_error.h"
 
 namespace parvane {
-namespace {
 
-std::string ShownName(const std::filesystem::path& file, const std::filesystem::path& root) {
+std::string ShownFileName(const std::filesystem::path& file, const std::filesystem::path& root) {
   const auto relative = file.lexically_relative(root);
   if (relative.empty() || *relative.begin() == "..") return file.filename().generic_string();
   return relative.generic_string();
 }
+
+namespace {
 
 // 100001 as 100,001.
 std::string Grouped(std::size_t count) {
@@ -35,7 +36,7 @@ std::string Listed(const std::vector<long>& years) {
 std::string FailureText(const std::exception& error, const std::filesystem::path& root) {
   const auto* file_error = dynamic_cast<const FileError*>(&error);
   if (file_error == nullptr) return error.what();
-  const std::string name = ShownName(file_error->file(), root);
+  const std::string name = ShownFileName(file_error->file(), root);
   const std::string& place = file_error->place();
   switch (file_error->kind()) {
     case FileError::Kind::Read:
@@ -49,7 +50,7 @@ std::string FailureText(const std::exception& error, const std::filesystem::path
 
 std::string WarningText(const CpiWarning& warning, const std::filesystem::path& cpi_file,
                         const std::filesystem::path& root) {
-  const std::string name = ShownName(cpi_file, root);
+  const std::string name = ShownFileName(cpi_file, root);
   const std::string year = std::to_string(warning.year);
   switch (warning.kind) {
     case CpiWarning::Kind::MissingYear:
@@ -60,21 +61,17 @@ std::string WarningText(const CpiWarning& warning, const std::filesystem::path& 
 }
 
 std::string IconWarningText(const std::filesystem::path& icon_file, const std::filesystem::path& root) {
-  return "Cannot load the icon " + ShownName(icon_file, root) + ": starting without it";
+  return "Cannot load the icon " + ShownFileName(icon_file, root) + ": starting without it";
 }
 
 std::string EmptyHistoryText(const std::string& full_name, const std::filesystem::path& salaries_file,
                              const std::filesystem::path& root) {
-  return full_name + " has no rows in " + ShownName(salaries_file, root) + ": the report holds the header row only";
-}
-
-std::string ShownFileName(const std::filesystem::path& file, const std::filesystem::path& root) {
-  return ShownName(file, root);
+  return full_name + " has no rows in " + ShownFileName(salaries_file, root) + ": the report holds the header row only";
 }
 
 std::string SeveralRowsText(const std::string& full_name, const std::vector<long>& years,
                             const std::filesystem::path& salaries_file, const std::filesystem::path& root) {
-  return full_name + " has several rows for " + Listed(years) + " in " + ShownName(salaries_file, root) +
+  return full_name + " has several rows for " + Listed(years) + " in " + ShownFileName(salaries_file, root) +
          ": the last one is used";
 }
 
@@ -98,7 +95,7 @@ std::string SaveFailureText(const FileError& error) {
 std::string SearchHintText() { return "Type a name and press Return"; }
 
 std::string SearchingText(const std::filesystem::path& salaries_file, const std::filesystem::path& root) {
-  return "Searching " + ShownName(salaries_file, root) + "…";
+  return "Searching " + ShownFileName(salaries_file, root) + "…";
 }
 
 std::string SearchAnswerText(std::size_t found, const std::string& search_text) {
