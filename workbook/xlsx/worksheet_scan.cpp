@@ -286,7 +286,10 @@ ScanThreads DefaultScanThreads() {
   // scan at the pace of inflating, and more only contend for memory.
   constexpr std::size_t kBusyThreads = 2;
   constexpr std::size_t kMaxWorkers = 4;
-  constexpr std::size_t kBlockBytes = 1024 * 1024;
+  // The blocks in flight (four per worker and two more) come to 4.5 MiB: they stay in the
+  // cache the inflating thread shares, where 1 MiB blocks spilled to memory and slowed
+  // inflating, the pace of the whole scan, by a tenth.
+  constexpr std::size_t kBlockBytes = 256 * 1024;
   // A row of the common shape runs to a few hundred bytes; 64 KiB lets rows hundreds of cells
   // wide cross a block's end and still be read ahead.
   constexpr std::size_t kOverlapBytes = 64 * 1024;
