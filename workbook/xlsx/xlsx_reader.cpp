@@ -20,6 +20,9 @@ constexpr std::uint64_t kMaxWorksheetPartBytes = 4ULL * 1024 * 1024 * 1024;
 // workbook.xml and the .rels parts list sheets and relationships: a few KB each, even with
 // thousands of sheets well under 1 MB. 16 MiB bounds them far above any real file.
 constexpr std::uint64_t kMaxPackagePartBytes = 16ULL * 1024 * 1024;
+// Shared strings up to this size are held unpacked while they are parsed: a table of a million
+// distinct names is about 30 MB of XML.
+constexpr std::uint64_t kMaxHeldSharedStringsBytes = 64ULL * 1024 * 1024;
 
 constexpr std::string_view kUsualWorkbookPart = "xl/workbook.xml";
 constexpr std::string_view kPackageRelationships = "_rels/.rels";
@@ -100,10 +103,11 @@ class XlsxWorkbook final : public Workbook {
     if (sheet >= sheets_.size()) {
       throw ReadError(package_.file(), "", "the workbook has no sheet number " + std::to_string(sheet + 1));
     }
-    const SharedStrings& strings = shared_strings();
+    std::optional<std::string> strings_xml = unpack_shared_strings();
     const SheetPart& part = sheets_[sheet];
     const ZipMember member = require(part.member);
     InflateStream stream(package_, member, kMaxWorksheetPartBytes, InflateStream::Mode::AheadThread);
+    const SharedStrings& strings = shared_strings(strings_xml);
     return ScanWorksheet(stream, strings, column_limit, on_row, package_.file(), part.member);
   }
 
@@ -137,16 +141,36 @@ class XlsxWorkbook final : public Workbook {
     return std::string(kUsualWorkbookPart);
   }
 
-  // Read whole before any sheet is scanned, so a sheet never sees half a table.
-  const SharedStrings& shared_strings() {
-    if (!strings_) {
-      SharedStrings strings;
-      if (shared_strings_part_) {
-        InflateStream stream(package_, require(*shared_strings_part_), kMaxSharedStringsPartBytes,
-                             InflateStream::Mode::AheadThread);
-        strings = ReadSharedStrings(stream, package_.file(), *shared_strings_part_);
-      }
-      strings_ = std::move(strings);
+  // The shared strings are read whole before a sheet is scanned, so a sheet never sees half a
+  // table. A part of usual size is unpacked first and parsed while the sheet's first chunks
+  // inflate (an archive is read by one thread at a time): these are its bytes, for
+  // shared_strings(). A larger part is read here as it unpacks, never held beside its table.
+  std::optional<std::string> unpack_shared_strings() {
+    if (strings_) return std::nullopt;
+    if (!shared_strings_part_) {
+      strings_.emplace();
+      return std::nullopt;
+    }
+    const ZipMember member = require(*shared_strings_part_);
+    if (member.size > kMaxHeldSharedStringsBytes) {
+      InflateStream stream(package_, member, kMaxSharedStringsPartBytes, InflateStream::Mode::AheadThread);
+      strings_ = ReadSharedStrings(stream, package_.file(), *shared_strings_part_);
+      return std::nullopt;
+    }
+    InflateStream stream(package_, member, kMaxSharedStringsPartBytes, InflateStream::Mode::InCaller);
+    // The declared size bounds the inflater too; the one byte more lets the last read reach the
+    // member's checked end (or find it longer than declared).
+    std::string xml(member.size + 1, '\0');
+    std::size_t size = 0;
+    while (const std::size_t n = stream.read(xml.data() + size, xml.size() - size)) size += n;
+    xml.resize(size);
+    return xml;
+  }
+
+  const SharedStrings& shared_strings(const std::optional<std::string>& unpacked) {
+    if (unpacked) {
+      MemorySource source(*unpacked);
+      strings_ = ReadSharedStrings(source, package_.file(), *shared_strings_part_);
     }
     return *strings_;
   }
