@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The shared-strings part alone, every string of the table read back whole.
+// The shared-strings part alone, every string of the table read back whole, and the plain items
+// read straight from the buffer giving the same table, or the same error, as the tokenizer.
+#include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_target.h"
@@ -10,6 +12,21 @@
 namespace {
 
 volatile std::size_t g_sink = 0;
+
+// The table's strings, or the error, as one text.
+std::string Outcome(std::string_view xml, parvane::StringItems items) {
+  std::string out;
+  try {
+    const parvane::SharedStrings strings = parvane::ParseSharedStrings(xml, items);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+      out += std::to_string(strings.at(i).size()) + ":";
+      out += strings.at(i);
+    }
+  } catch (const parvane::FileError& e) {
+    out = "error " + e.place() + ": " + e.problem();
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -30,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_sink = g_sink + sum;
   } catch (const parvane::FileError&) {
     // A refused part is the expected end for most inputs; anything else escapes and is a finding.
+  }
+  // Cheap beside the fuzzing itself: each input is read twice more.
+  if (Outcome(xml, parvane::StringItems::FastWhereTheyAllow) != Outcome(xml, parvane::StringItems::General)) {
+    parvane::fuzz::Broken("the plain items read straight from the buffer differ from the tokenizer's reading");
   }
   return 0;
 }

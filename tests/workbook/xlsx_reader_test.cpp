@@ -17,6 +17,7 @@
 #include "tests/support/test_support.h"
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
+#include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/worksheet_scan.h"
 
 namespace parvane {
@@ -338,6 +339,86 @@ TEST(XlsxFastPathEdges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
           << " bytes gave other rows or another error";
     }
     EXPECT_NE(alone.find("the part is damaged"), std::string::npos) << "the failure was lost: " << alone;
+  }
+}
+
+// The table takes plain string items straight from the buffer and leaves the rest to the
+// tokenizer. Each case is read in ways that must agree: as written, all through the tokenizer,
+// and one byte per read (every item cut at the buffer's end).
+// The strings, each in brackets, or the error's place and problem, as one text.
+std::string StringsOutcome(ByteSource& source, StringItems items) {
+  std::string out;
+  try {
+    const SharedStrings strings = ReadSharedStrings(source, "case.xlsx", "xl/sharedStrings.xml", items);
+    for (std::size_t i = 0; i < strings.size(); ++i) out += "[" + std::string(strings.at(i)) + "]";
+  } catch (const FileError& e) {
+    out += "error " + e.place() + ": " + e.problem();
+  }
+  return out;
+}
+
+struct StringsCase {
+  const char* what;
+  const char* items_xml;  // the inside of <sst>
+  const char* outcome;    // as StringsOutcome writes it
+};
+
+class XlsxStringsFastPath : public ::testing::TestWithParam<StringsCase> {};
+
+TEST_P(XlsxStringsFastPath, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
+  const StringsCase& c = GetParam();
+  const std::string xml = std::string(R"(<?xml version="1.0"?><sst count="9">)") + c.items_xml + "</sst>";
+  MemorySource whole(xml);
+  MemorySource general(xml);
+  testing::OneByteSource trickle(xml);
+  EXPECT_EQ(StringsOutcome(whole, StringItems::FastWhereTheyAllow), c.outcome) << c.what << ": read as written";
+  EXPECT_EQ(StringsOutcome(general, StringItems::General), c.outcome) << c.what << ": read by the tokenizer";
+  EXPECT_EQ(StringsOutcome(trickle, StringItems::FastWhereTheyAllow), c.outcome)
+      << c.what << ": read one byte at a time";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, XlsxStringsFastPath, ::testing::Values(
+    StringsCase{"plain items, kept spaces, empty texts and UTF-8",
+                R"(<si><t>a</t></si><si><t xml:space="preserve"> b </t></si><si><t></t></si><si><t>ÅØ€</t></si>)",
+                "[a][ b ][][ÅØ€]"},
+    StringsCase{"white space between and inside the items",
+                "\n  <si>\n    <t>a</t>\n  </si>\r\n\t<si><t xml:space=\"preserve\">b\n</t>  </si>\n",
+                "[a][b\n]"},
+    StringsCase{"what the fast way leaves to the tokenizer: entities, carriage returns, escapes, CDATA, comments",
+                R"(<si><t>a&amp;b</t></si><si><t>x)" "\r\n" R"(y</t></si><si><t>_x0041_ _x005F_x0041_</t></si>)"
+                R"(<si><t>a_b_</t></si><si><t><![CDATA[<c>]]></t></si><si><!-- n --><t>d</t></si><si><t>e<!-- n --></t></si>)",
+                "[a&b][x\ny][A _x0041_][a_b_][<c>][d][e]"},
+    StringsCase{"rich runs, phonetic runs, prefixes, other attributes, an empty item",
+                R"(<si><r><rPr><b/></rPr><t>A</t></r><r><t>B</t></r><rPh sb="0" eb="1"><t>p</t></rPh></si>)"
+                R"(<x:si><x:t>c</x:t></x:si><si><t xml:space='preserve'>d</t></si><si><t foo="1">e</t></si><si/>)"
+                R"(<si ><t >f</t ></si ><si><t/></si><other><si><t>g</t></si></other>)",
+                "[AB][c][d][e][][f][]"},
+    StringsCase{"a text closed by the wrong end tag",
+                R"(<si><t>a</t></si><si><t>b</si></t>)",
+                "error xl/sharedStrings.xml: malformed XML: end tag </si> does not match <t>"},
+    StringsCase{"an item closed by the wrong end tag",
+                R"(<si><t>a</t></sst>)",
+                "error xl/sharedStrings.xml: malformed XML: end tag </sst> does not match <si>"},
+    StringsCase{"a duplicate attribute in a plain-looking item",
+                R"(<si><t xml:space="preserve" xml:space="preserve">a</t></si>)",
+                "error xl/sharedStrings.xml: malformed XML: duplicate attribute xml:space"},
+    StringsCase{"an item after the table",
+                R"(<si><t>a</t></si></sst><si><t>b</t></si><sst>)",
+                "error xl/sharedStrings.xml: malformed XML: more than one root element"}));
+// clang-format on
+
+TEST(XlsxStringsFastPathEdges, AnItemCutOffAtTheEndOfThePart) {
+  const std::string xml = R"(<sst><si><t>a</t></si><si><t xml:space="preserve">b</t></si)";
+  for (std::size_t size = 0; size <= xml.size(); ++size) {
+    const std::string cut = xml.substr(0, size);
+    MemorySource whole(cut);
+    MemorySource general(cut);
+    testing::OneByteSource trickle(cut);
+    const std::string expected = StringsOutcome(general, StringItems::General);
+    EXPECT_EQ(StringsOutcome(whole, StringItems::FastWhereTheyAllow), expected) << "cut after " << size << " bytes";
+    EXPECT_EQ(StringsOutcome(trickle, StringItems::FastWhereTheyAllow), expected)
+        << "cut after " << size << " bytes, read one byte at a time";
   }
 }
 

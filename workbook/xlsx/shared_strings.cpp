@@ -5,6 +5,8 @@
 #include <charconv>
 
 #include "workbook/xlsx/ooxml_escapes.h"
+#include "workbook/xlsx/worksheet_fast_path.h"
+#include "workbook/xlsx/xml_bytes.h"
 #include "workbook/xlsx/xml_scanner.h"
 
 namespace parvane {
@@ -17,6 +19,88 @@ void CollectText(XmlScanner& scanner, std::string& raw) {
   raw.append(scanner.element_text());
   if (raw.size() > kMaxStringBytes) {
     scanner.fail("a string is longer than " + std::to_string(kMaxStringBytes) + " bytes");
+  }
+}
+
+using detail::Fast;
+
+// The two shapes nearly every writer saves a plain string in, with or without white space
+// between the item's tags; anything else (rich runs, phonetic runs, prefixes, other attributes)
+// takes the tokenizer.
+constexpr char kPreserve[] = " xml:space=\"preserve\"";
+
+// Takes `expected` at `p`, or tells whether what is buffered differs or only stops short. A
+// byte loop over a literal of known length: a call to memcmp here cost a third of the time.
+template <std::size_t N>
+[[gnu::always_inline]] inline Fast Expect(const char*& p, const char* stop, const char (&expected)[N]) {
+  constexpr std::size_t kSize = N - 1;
+  const std::size_t have = std::min(static_cast<std::size_t>(stop - p), kSize);
+  for (std::size_t i = 0; i < have; ++i) {
+    if (p[i] != expected[i]) return Fast::Unknown;
+  }
+  if (have < kSize) return Fast::NeedMore;
+  p += kSize;
+  return Fast::Done;
+}
+
+// Reads one item of a shape above from the start of `view`: its text as written and its length.
+// Text with an entity, a carriage return or a "_x" (maybe an escape) is left to the tokenizer,
+// so what is taken here needs no decoding at all.
+Fast ReadFastStringItem(std::string_view view, std::string_view& text, std::size_t& bytes) {
+  const char* p = view.data();
+  const char* stop = p + view.size();
+  if (const Fast result = Expect(p, stop, "<si>"); result != Fast::Done) return result;
+  p = detail::SkipSpace(p, stop);
+  if (const Fast result = Expect(p, stop, "<t"); result != Fast::Done) return result;
+  if (p == stop) return Fast::NeedMore;
+  if (*p == ' ') {
+    if (const Fast result = Expect(p, stop, kPreserve); result != Fast::Done) return result;
+    if (p == stop) return Fast::NeedMore;
+  }
+  if (*p != '>') return Fast::Unknown;
+  const char* begin = ++p;
+  p = detail::FindFirstOf(p, stop, '<', '&', '\r');
+  if (p == stop) return Fast::NeedMore;
+  if (*p != '<') return Fast::Unknown;
+  text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+  for (std::size_t u = text.find('_'); u != std::string_view::npos; u = text.find('_', u + 1)) {
+    if (u + 1 < text.size() && text[u + 1] == 'x') return Fast::Unknown;
+  }
+  if (const Fast result = Expect(p, stop, "</t>"); result != Fast::Done) return result;
+  p = detail::SkipSpace(p, stop);
+  if (const Fast result = Expect(p, stop, "</si>"); result != Fast::Done) return result;
+  bytes = static_cast<std::size_t>(p - view.data());
+  return Fast::Done;
+}
+
+// Takes the plain items at the scanner's position, and the white space between them, straight
+// from its buffer; stops, having taken nothing of it, at the first item or byte it leaves to the
+// tokenizer. The general reader ran at about 110 MB/s, a tenth of the time a search waits on the
+// table of a large workbook.
+void ReadFastStringItems(XmlScanner& scanner, SharedStrings& strings) {
+  for (;;) {
+    std::string_view view = scanner.buffered();
+    std::size_t space = 0;
+    while (space < view.size() && IsXmlSpace(view[space])) ++space;
+    scanner.consume(space);
+    if (space == view.size()) {
+      if (!scanner.ensure(1)) return;
+      continue;
+    }
+    if (strings.size() == kMaxSharedStrings) return;
+    std::string_view text;
+    std::size_t bytes = 0;
+    for (;;) {
+      view = scanner.buffered();
+      const Fast result = ReadFastStringItem(view, text, bytes);
+      if (result == Fast::Done) break;
+      if (result == Fast::Unknown || view.size() >= detail::kFastLookahead || !scanner.ensure(view.size() + 1)) {
+        return;
+      }
+    }
+    strings.text_arena().append(text);
+    strings.end_string();
+    scanner.consume(bytes);
   }
 }
 
@@ -48,7 +132,8 @@ void ReadStringItem(XmlScanner& scanner, std::string& out) {
   AppendUnescapedText(raw, out);
 }
 
-SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part) {
+SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part,
+                                StringItems items) {
   XmlScanner scanner(source, file, part);
   SharedStrings strings;
   if (scanner.next() != XmlScanner::Token::StartElement) scanner.fail("not a shared-strings table");
@@ -59,6 +144,7 @@ SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path&
     strings.reserve(std::min(count, kMaxReservedStrings));
   }
   for (;;) {
+    if (items == StringItems::FastWhereTheyAllow && scanner.depth() == 1) ReadFastStringItems(scanner, strings);
     const XmlScanner::Token token = scanner.next();
     if (token == XmlScanner::Token::End) break;
     if (token != XmlScanner::Token::StartElement) continue;
@@ -75,9 +161,9 @@ SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path&
   return strings;
 }
 
-SharedStrings ParseSharedStrings(std::string_view xml) {
+SharedStrings ParseSharedStrings(std::string_view xml, StringItems items) {
   MemorySource source(xml);
-  return ReadSharedStrings(source, "", "xl/sharedStrings.xml");
+  return ReadSharedStrings(source, "", "xl/sharedStrings.xml", items);
 }
 
 }  // namespace parvane

@@ -47,11 +47,16 @@ class SharedStrings {
   std::vector<std::uint32_t> ends_;
 };
 
+// How the items of the table are read: the plain ones straight from the tokenizer's buffer and
+// the rest by the tokenizer, or all by the tokenizer (tests and fuzzing show the two agree).
+enum class StringItems { FastWhereTheyAllow, General };
+
 // Reads the whole shared-strings part; throws FileError(file, part, ...).
-SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part);
+SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part,
+                                StringItems items = StringItems::FastWhereTheyAllow);
 
 // The same over bytes already unpacked (fuzz targets, tests); errors name the part "xl/sharedStrings.xml".
-SharedStrings ParseSharedStrings(std::string_view xml);
+SharedStrings ParseSharedStrings(std::string_view xml, StringItems items = StringItems::FastWhereTheyAllow);
 
 // Reads the text of a string item (<si>, or a cell's <is>) just started in `scanner`, up to its
 // end: plain <t>, or rich-text runs <r><t> joined, phonetic runs <rPh> left out, _xHHHH_ decoded.
