@@ -243,6 +243,11 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
                  R"(<row spans="1:3" r="1" ht="15"><c t="s" s="3" r="A1"><v>1</v></c><c s="2" r="B1"><v>2.5</v></c>)"
                  R"(<c t="n" r="C1"><v>3</v></c></row>)",
                  "0: 's1' 2.5 3\nextent 1x3"},
+    FastPathCase{"the usual r, s, t attributes, and near misses of them",
+                 R"(<row r="1"><c r="A1" s="1" t="s"><v>0</v></c><c r="B1" t="s" s="1"><v>1</v></c>)"
+                 R"(<c r="C1" rs="1" t="s"><v>0</v></c><c r="D1" s="1"/><c r="E1" s='1' t="s"><v>1</v></c>)"
+                 R"(<c r="F1" t="s" ><v>0</v></c><c r="G1" ts="1" t="s"><v>1</v></c></row>)",
+                 "0: 's0' 's1' 's0' '' 's1' 's0' 's1'\nextent 1x7"},
     FastPathCase{"white space inside and between tags, both quotes",
                  "\n <row  r = \"1\"\n>\n  <c\tr='A1'  t = \"s\" >\n   <v>0</v >\n  </c >\n  <c r=\"B1\"\n/>\n"
                  "  <c r=\"C1\" ></c>\r\n </row >\n",

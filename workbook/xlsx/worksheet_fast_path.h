@@ -84,10 +84,51 @@ struct FastTag {
   bool empty;  // written <c .../>
 };
 
+// The attributes writers put on nearly every cell, as they write them: r, s and t, each at most
+// once and in that order, one space before each, values in double quotes. Read without the
+// general loop's name scan and check for repeated names; false when the tag goes on any other
+// way (or is cut off), and the general loop then reads it again from its start.
+[[gnu::always_inline]] inline bool ReadUsualAttributes(const char*& at, const char* stop, FastTag& tag) {
+  constexpr std::ptrdiff_t kBeforeValue = 4;  // ' ', the name, '=', '"'
+  const char* p = at;
+  char last = 0;
+  for (;;) {
+    if (stop - p < 2) return false;
+    if (p[0] == '>') {
+      at = p + 1;
+      return true;
+    }
+    if (p[0] == '/' && p[1] == '>') {
+      at = p + 2;
+      tag.empty = true;
+      return true;
+    }
+    if (stop - p < kBeforeValue || p[0] != ' ' || p[2] != '=' || p[3] != '"') return false;
+    const char name = p[1];
+    if ((name != 'r' && name != 's' && name != 't') || name <= last) return false;
+    const char* value = p + kBeforeValue;
+    p = FindFirstOf(value, stop, '"', '<', '&');
+    if (p >= stop || *p != '"') return false;
+    if (name == 'r') {
+      tag.r_value = std::string_view(value, static_cast<std::size_t>(p - value));
+      tag.r = &tag.r_value;
+    } else if (name == 't') {
+      tag.t_value = std::string_view(value, static_cast<std::size_t>(p - value));
+      tag.t = &tag.t_value;
+    }
+    last = name;
+    ++p;
+  }
+}
+
 // Reads a start tag on from just past its name to just past its '>' or "/>", accepting only
 // what the tokenizer accepts with the same meaning: values with entities, and anything it would
 // refuse, are left to it.
 [[gnu::always_inline]] inline Fast ReadTagRest(const char*& at, const char* stop, FastTag& tag) {
+  tag.r = nullptr;
+  tag.t = nullptr;
+  tag.empty = false;
+  if (ReadUsualAttributes(at, stop, tag)) return Fast::Done;
   tag.r = nullptr;
   tag.t = nullptr;
   tag.empty = false;
