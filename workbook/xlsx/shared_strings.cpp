@@ -132,10 +132,14 @@ void ReadStringItem(XmlScanner& scanner, std::string& out) {
   AppendUnescapedText(raw, out);
 }
 
-SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part,
-                                StringItems items) {
+namespace {
+
+// `text_bytes`: room for the text reserved at once, where the part's size is known (0 where not).
+SharedStrings ReadTable(ByteSource& source, const std::filesystem::path& file, const std::string& part,
+                        StringItems items, std::size_t text_bytes) {
   XmlScanner scanner(source, file, part);
   SharedStrings strings;
+  strings.text_arena().reserve(text_bytes);
   if (scanner.next() != XmlScanner::Token::StartElement) scanner.fail("not a shared-strings table");
   if (scanner.local_name() != "sst") scanner.fail("not a shared-strings table");
   if (const XmlAttribute* unique = scanner.attribute("uniqueCount")) {
@@ -161,9 +165,23 @@ SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path&
   return strings;
 }
 
-SharedStrings ParseSharedStrings(std::string_view xml, StringItems items) {
+}  // namespace
+
+SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part,
+                                StringItems items) {
+  return ReadTable(source, file, part, items, 0);
+}
+
+SharedStrings ReadSharedStrings(std::string_view xml, const std::filesystem::path& file, const std::string& part,
+                                StringItems items) {
   MemorySource source(xml);
-  return ReadSharedStrings(source, "", "xl/sharedStrings.xml", items);
+  // Text never outgrows the bytes it is written in. Growing the arena by doubling instead cost
+  // a third of the parse (page faults, copies, and unmapping while the sheet inflates).
+  return ReadTable(source, file, part, items, xml.size());
+}
+
+SharedStrings ParseSharedStrings(std::string_view xml, StringItems items) {
+  return ReadSharedStrings(xml, "", "xl/sharedStrings.xml", items);
 }
 
 }  // namespace parvane

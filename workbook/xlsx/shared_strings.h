@@ -55,6 +55,10 @@ enum class StringItems { FastWhereTheyAllow, General };
 SharedStrings ReadSharedStrings(ByteSource& source, const std::filesystem::path& file, const std::string& part,
                                 StringItems items = StringItems::FastWhereTheyAllow);
 
+// The same over the part already unpacked.
+SharedStrings ReadSharedStrings(std::string_view xml, const std::filesystem::path& file, const std::string& part,
+                                StringItems items = StringItems::FastWhereTheyAllow);
+
 // The same over bytes already unpacked (fuzz targets, tests); errors name the part "xl/sharedStrings.xml".
 SharedStrings ParseSharedStrings(std::string_view xml, StringItems items = StringItems::FastWhereTheyAllow);
 

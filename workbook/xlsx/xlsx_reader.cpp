@@ -168,10 +168,7 @@ class XlsxWorkbook final : public Workbook {
   }
 
   const SharedStrings& shared_strings(const std::optional<std::string>& unpacked) {
-    if (unpacked) {
-      MemorySource source(*unpacked);
-      strings_ = ReadSharedStrings(source, package_.file(), *shared_strings_part_);
-    }
+    if (unpacked) strings_ = ReadSharedStrings(*unpacked, package_.file(), *shared_strings_part_);
     return *strings_;
   }
 
