@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -18,6 +19,42 @@ QWidget* NewestChartWindow(const QWidgetList& before) {
     if (top->isVisible() && !before.contains(top) && top->windowTitle().startsWith("Figure ")) return top;
   }
   return nullptr;
+}
+
+// Tells whether a widget has been painted since the watch began: an action is timed to the
+// first paint of its result, as Qt does it on screen, not to one more forced after it.
+class PaintWatch final : public QObject {
+ public:
+  explicit PaintWatch(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintWatch() override { widget_->removeEventFilter(this); }
+  PaintWatch(const PaintWatch&) = delete;
+  PaintWatch& operator=(const PaintWatch&) = delete;
+
+  // Runs the events the action posted (layout, the update request that paints), then paints the
+  // widget only where they did not.
+  void UntilPainted() {
+    QApplication::processEvents();
+    if (!painted_) widget_->repaint();
+    if (!painted_) widget_->grab();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) painted_ = true;
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  bool painted_ = false;
+};
+
+// The chart itself, the last thing a new chart window paints.
+QWidget* PlotOf(QWidget* chart) {
+  for (QWidget* child : chart->findChildren<QWidget*>()) {
+    if (child->inherits("QCustomPlot")) return child;
+  }
+  return chart;
 }
 
 // The offscreen platform cannot resize windows to their hints and says so on every window.
@@ -62,19 +99,21 @@ int SearchWindowDriver::Search(const QString& text) {
   auto* entry = window_.findChild<QLineEdit*>();
   entry->setText(text);
   entry->setFocus();
+  // The search runs inside the key's event, so the list is filled when it returns.
   QTest::keyClick(entry, Qt::Key_Return);
-  // The layout the first search asks for, then one paint of the window with its list.
-  QApplication::processEvents();
-  window_.grab();
+  PaintWatch(list_->viewport()).UntilPainted();
   return list_->model()->rowCount();
 }
 
 QWidget* SearchWindowDriver::Select(int row) {
   const QWidgetList before = QApplication::topLevelWidgets();
   list_->setCurrentIndex(list_->model()->index(row, 0));
-  QApplication::processEvents();
   QWidget* chart = NewestChartWindow(before);
-  if (chart) chart->grab();
+  if (!chart) {
+    QApplication::processEvents();
+    chart = NewestChartWindow(before);
+  }
+  if (chart) PaintWatch(PlotOf(chart)).UntilPainted();
   return chart;
 }
 
