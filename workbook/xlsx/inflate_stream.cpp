@@ -21,10 +21,12 @@ namespace {
 // Raw bytes fetched from libzip at a time: large enough that the call overhead vanishes,
 // small enough to stay in the cache next to ISA-L's tables.
 constexpr std::size_t kRawChunkBytes = 256 * 1024;
-// What the worker hands over at once, and how many such chunks it may run ahead: 4 x 1 MiB
-// keeps the parser fed across uneven deflate blocks while memory stays flat.
+// What the worker hands over at once, and how many such chunks it may run ahead: 8 x 1 MiB
+// keeps the parser fed across uneven deflate blocks while memory stays flat, and lets a sheet
+// inflate on while the shared strings are parsed (about 10 ms for a table of 2.75 MB).
+// Smaller chunks cost more in hand-overs than they save in cache.
 constexpr std::size_t kAheadChunkBytes = 1024 * 1024;
-constexpr std::size_t kAheadChunks = 4;
+constexpr std::size_t kAheadChunks = 8;
 
 std::string SizeText(std::uint64_t bytes) {
   constexpr std::uint64_t kMiB = 1024 * 1024;
