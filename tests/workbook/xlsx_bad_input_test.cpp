@@ -117,6 +117,14 @@ Bytes CutOffBombDeclaringFourKiB() {
   return testing::Relaid(whole, {{.name = kSheet, .declared_size = 4096, .kept_compressed_bytes = packed / 2}});
 }
 
+// A table of one string packed as `layout` says: the table is unpacked whole before it is
+// parsed, or, past a size too large to hold twice, parsed as it unpacks.
+Bytes SharedStringsLaidOut(testing::MemberLayout layout) {
+  layout.name = kShared;
+  return testing::Relaid(Package(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {"<t>x</t>"}), {layout});
+}
+const std::string kOneStringBytes = std::to_string(SharedStringsXml({"<t>x</t>"}).size());
+
 const std::string kDoctype = R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY big "aaaaaaaaaa">]>)";
 
 struct BadCase {
@@ -217,6 +225,14 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxBadInput, ::testing::Values(
             "the part unpacks to 8192 bytes, fewer than the 10000 bytes its zip headers declare"},
     BadCase{"member declaring more than a sheet may hold", [] { return SheetOfSize(8192, {.zip64 = true, .declared_size = 8ULL << 30}); },
             kSheet, "the part unpacks to 8192 bytes, fewer than the 8 GiB its zip headers declare"},
+    BadCase{"shared strings longer than their headers declare", [] { return SharedStringsLaidOut({.declared_size = 16}); },
+            kShared, "the part unpacks to more than the 16 bytes its zip headers declare"},
+    BadCase{"shared strings shorter than their headers declare",
+            [] { return SharedStringsLaidOut({.declared_size = 100000}); }, kShared,
+            "the part unpacks to " + kOneStringBytes + " bytes, fewer than the 100000 bytes its zip headers declare"},
+    BadCase{"shared strings declaring more than is held unpacked",
+            [] { return SharedStringsLaidOut({.zip64 = true, .declared_size = 8ULL << 30}); }, kShared,
+            "the part unpacks to " + kOneStringBytes + " bytes, fewer than the 8 GiB its zip headers declare"},
     BadCase{"empty member declaring bytes",
             [] { return testing::Relaid(WithMember(kSheet, ""), {{.name = kSheet, .declared_size = 100}}); }, kSheet,
             "the part unpacks to 0 bytes, fewer than the 100 bytes its zip headers declare"},
