@@ -71,15 +71,19 @@ struct ErrorCase {
 
 class XlsxScannerErrors : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(XlsxScannerErrors, RefusesWithTheProblemNamed) {
+TEST_P(XlsxScannerErrors, RefusesWithTheProblemNamedWholeAndByteByByte) {
   const ErrorCase& c = GetParam();
-  MemorySource source(c.xml);
-  try {
-    Tokens(source);
-    FAIL() << c.what << ": read without an error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.problem(), c.problem) << c.what;
-    EXPECT_EQ(e.place(), "part.xml") << c.what << ": the error does not name the part";
+  MemorySource whole(c.xml);
+  testing::OneByteSource trickle(c.xml);
+  for (ByteSource* source : {static_cast<ByteSource*>(&whole), static_cast<ByteSource*>(&trickle)}) {
+    const char* how = source == &whole ? "read from memory" : "read a byte at a time";
+    try {
+      Tokens(*source);
+      ADD_FAILURE() << c.what << ", " << how << ": read without an error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.problem(), c.problem) << c.what << ", " << how;
+      EXPECT_EQ(e.place(), "part.xml") << c.what << ", " << how << ": the error does not name the part";
+    }
   }
 }
 
@@ -88,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerErrors, ::testing::Values(
     ErrorCase{"mismatched end tag", "<si><t>x</si>", "malformed XML: end tag </si> does not match <t>"},
     ErrorCase{"unclosed element", "<a><b>", "malformed XML: the part ends inside <b>"},
     ErrorCase{"ends inside a tag", "<a><b x=\"1", "malformed XML: the part ends inside a tag"},
+    ErrorCase{"ends inside a comment", "<a><!-- x", "malformed XML: the part ends inside a tag"},
+    ErrorCase{"ends on short bad markup, which only the end tells from a comment begun", "<a><!x",
+              "malformed XML: bad markup after '<!'"},
     ErrorCase{"unknown entity", "<a>&nbsp;</a>", "malformed XML: bad entity &nbsp;"},
     ErrorCase{"unterminated entity", "<a>&amp</a>", "malformed XML: bad entity &amp"},
     ErrorCase{"character reference to NUL", "<a>&#0;</a>", "malformed XML: bad entity &#0;"},

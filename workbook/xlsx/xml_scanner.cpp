@@ -153,9 +153,15 @@ XmlScanner::Token XmlScanner::next() {
     if (pos_ == end_ && !refill()) return finish();
     Token token = Token::End;
     if (buffer_[pos_] == '<') {
-      const Markup result = scan_markup(token);
+      Markup result = scan_markup(token);
+      if (result == Markup::NeedMore && !refill()) {
+        // Some markup cut short is told apart only once the part is known to end there ("<!x"
+        // is bad markup, not the start of a comment), so it is read once more: the same bytes
+        // then give the same error however they came in.
+        result = scan_markup(token);
+        if (result == Markup::NeedMore) malformed("the part ends inside a tag");
+      }
       if (result == Markup::Token) return token;
-      if (result == Markup::NeedMore && !refill()) malformed("the part ends inside a tag");
     } else if (scan_text(token)) {
       return token;
     }
