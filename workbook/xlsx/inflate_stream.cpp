@@ -5,6 +5,7 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -138,10 +139,16 @@ struct InflateStream::Inflater {
   bool finished = false;
 };
 
-// The worker and the chunks it fills. Chunks go round between `free` and `filled`.
+// The worker and the chunks it fills. Chunks go round between `free` and `filled`. They are
+// made here, on the caller's thread, so they come from its heap and not from one of the
+// worker's, which a long session would keep growing; and left uncleared, so that a small part
+// touches only the pages it fills.
 struct InflateStream::Ahead {
-  explicit Ahead(Inflater& inflater) : chunks(kAheadChunks, std::vector<std::uint8_t>(kAheadChunkBytes)) {
-    for (std::size_t i = 0; i < kAheadChunks; ++i) free.push_back(i);
+  explicit Ahead(Inflater& inflater) {
+    for (std::size_t i = 0; i < kAheadChunks; ++i) {
+      chunks[i].reset(new std::uint8_t[kAheadChunkBytes]);
+      free.push_back(i);
+    }
     worker = std::thread([this, &inflater] { run(inflater); });
   }
 
@@ -165,7 +172,7 @@ struct InflateStream::Ahead {
           chunk = free.front();
           free.pop_front();
         }
-        const std::size_t n = inflater.produce(chunks[chunk].data(), kAheadChunkBytes);
+        const std::size_t n = inflater.produce(chunks[chunk].get(), kAheadChunkBytes);
         {
           std::lock_guard lock(mutex);
           filled.push_back({chunk, n});
@@ -197,7 +204,7 @@ struct InflateStream::Ahead {
       return 0;
     }
     const std::size_t n = std::min(capacity, current->size - offset);
-    std::memcpy(out, chunks[current->index].data() + offset, n);
+    std::memcpy(out, chunks[current->index].get() + offset, n);
     offset += n;
     if (offset == current->size) {
       {
@@ -215,7 +222,7 @@ struct InflateStream::Ahead {
     std::size_t size;
   };
 
-  std::vector<std::vector<std::uint8_t>> chunks;
+  std::array<std::unique_ptr<std::uint8_t[]>, kAheadChunks> chunks;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<std::size_t> free;
