@@ -282,11 +282,12 @@ class WorksheetReader {
 }  // namespace
 
 ScanThreads DefaultScanThreads() {
-  // Two threads are busy already (the caller's scan and the inflating one); four workers keep a
-  // scan at the pace of inflating, and more only contend for memory.
+  // Two threads are busy already (the caller's scan and the inflating one); five workers keep
+  // a scan at the pace of inflating also on a pretty-printed sheet, where four fell behind, and
+  // more only contend for memory.
   constexpr std::size_t kBusyThreads = 2;
-  constexpr std::size_t kMaxWorkers = 4;
-  // The blocks in flight (four per worker and two more) come to 4.5 MiB: they stay in the
+  constexpr std::size_t kMaxWorkers = 5;
+  // The blocks in flight (four per worker and two more) come to 5.5 MiB: they stay in the
   // cache the inflating thread shares, where 1 MiB blocks spilled to memory and slowed
   // inflating, the pace of the whole scan, by a tenth.
   constexpr std::size_t kBlockBytes = 256 * 1024;
