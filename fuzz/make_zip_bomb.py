@@ -67,30 +67,21 @@ def declare_sheet_size(path, declared):
         data = bytearray(f.read())
     name = SHEET.encode()
     patched = 0
-    at = data.find(LOCAL_HEADER)
-    while at >= 0:
-        name_length, extra_length = struct.unpack_from('<HH', data, at + 26)
-        if data[at + 30:at + 30 + name_length] == name:
-            extra_at = at + 30 + name_length
-            if struct.unpack_from('<I', data, at + 22)[0] == 0xFFFFFFFF:
-                patched += patch_zip64_size(data, extra_at, extra_at + extra_length, declared)
-            else:
-                struct.pack_into('<I', data, at + 22, declared)
-                patched += 1
-            break
-        at = data.find(LOCAL_HEADER, at + 4)
-    at = data.find(CENTRAL_HEADER)
-    while at >= 0:
-        name_length, extra_length = struct.unpack_from('<HH', data, at + 28)
-        if data[at + 46:at + 46 + name_length] == name:
-            extra_at = at + 46 + name_length
-            if struct.unpack_from('<I', data, at + 24)[0] == 0xFFFFFFFF:
-                patched += patch_zip64_size(data, extra_at, extra_at + extra_length, declared)
-            else:
-                struct.pack_into('<I', data, at + 24, declared)
-                patched += 1
-            break
-        at = data.find(CENTRAL_HEADER, at + 4)
+    # Where a local and a central directory header hold the name and extra-field lengths, the
+    # name, and the unpacked size.
+    for signature, lengths_at, name_at, size_at in ((LOCAL_HEADER, 26, 30, 22), (CENTRAL_HEADER, 28, 46, 24)):
+        at = data.find(signature)
+        while at >= 0:
+            name_length, extra_length = struct.unpack_from('<HH', data, at + lengths_at)
+            if data[at + name_at:at + name_at + name_length] == name:
+                extra_at = at + name_at + name_length
+                if struct.unpack_from('<I', data, at + size_at)[0] == 0xFFFFFFFF:
+                    patched += patch_zip64_size(data, extra_at, extra_at + extra_length, declared)
+                else:
+                    struct.pack_into('<I', data, at + size_at, declared)
+                    patched += 1
+                break
+            at = data.find(signature, at + 4)
     if patched != 2:
         sys.exit('make_zip_bomb.py: the sheet\'s headers were not found')
     with open(path, 'wb') as f:

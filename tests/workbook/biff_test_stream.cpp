@@ -47,21 +47,15 @@ RecordBytes& RecordBytes::utf16(std::u16string_view units) {
   for (const char16_t unit : units) u16(unit);
   return *this;
 }
+RecordBytes& RecordBytes::count(std::size_t characters, std::size_t count_bytes) {
+  if (count_bytes == 1) return u8(static_cast<std::uint8_t>(characters));
+  return u16(static_cast<std::uint16_t>(characters));
+}
 RecordBytes& RecordBytes::text8(std::string_view latin1, std::size_t count_bytes) {
-  if (count_bytes == 1) {
-    u8(static_cast<std::uint8_t>(latin1.size()));
-  } else {
-    u16(static_cast<std::uint16_t>(latin1.size()));
-  }
-  return u8(0).raw(latin1);
+  return count(latin1.size(), count_bytes).u8(0).raw(latin1);
 }
 RecordBytes& RecordBytes::text16(std::u16string_view units, std::size_t count_bytes) {
-  if (count_bytes == 1) {
-    u8(static_cast<std::uint8_t>(units.size()));
-  } else {
-    u16(static_cast<std::uint16_t>(units.size()));
-  }
-  return u8(1).utf16(units);
+  return count(units.size(), count_bytes).u8(1).utf16(units);
 }
 
 RecordBytes Cell(std::uint16_t row, std::uint16_t column) {

@@ -21,6 +21,8 @@ class RecordBytes {
   RecordBytes& text8(std::string_view latin1, std::size_t count_bytes = 2);
   // The same with UTF-16 characters.
   RecordBytes& text16(std::u16string_view units, std::size_t count_bytes = 2);
+  // A text's character count in one or two bytes.
+  RecordBytes& count(std::size_t characters, std::size_t count_bytes);
 
   std::vector<std::uint8_t> data;
 };

@@ -16,8 +16,6 @@ constexpr std::uint16_t kBuildId = 0x0DBB;
 constexpr std::uint16_t kBuildYear = 0x07CC;
 // The oldest BIFF version that can read every record written: BIFF8.
 constexpr std::uint32_t kLowestBiffVersion = 0x06;
-// Strings are stored as UTF-16; CODEPAGE says so.
-constexpr std::uint16_t kCodePageUtf16 = 1200;
 
 // WINDOW1: a window of a usual size (twips), showing both scroll bars and the sheet tabs,
 // the first sheet active and selected, tabs taking 60% of the bottom bar.
@@ -231,7 +229,8 @@ void AppendEof(Stream& out) { Header(out, kEofId, 0); }
 
 void AppendCodePage(Stream& out) {
   Header(out, kCodePageId, 2);
-  Put16(out, kCodePageUtf16);
+  // Strings are stored as UTF-16; CODEPAGE says so.
+  Put16(out, kUtf16CodePage);
 }
 
 void AppendFilePass(Stream& out, std::uint16_t key, std::uint16_t verifier) {

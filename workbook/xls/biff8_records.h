@@ -38,6 +38,8 @@ constexpr std::size_t kRecordHeaderSize = 4;
 constexpr std::size_t kMaxTextLength = 32767;
 // A sheet name is at most 31 characters in Excel.
 constexpr std::size_t kMaxSheetNameLength = 31;
+// The CODEPAGE value for UTF-16, the only text coding of BIFF8.
+constexpr std::uint16_t kUtf16CodePage = 1200;
 // Every written cell uses the default cell XF, which follows the 15 style XFs.
 constexpr std::uint16_t kDefaultCellXf = 15;
 

@@ -13,9 +13,6 @@ namespace {
 
 // The code page a BIFF5 workbook without a CODEPAGE record was written in: Excel's own default.
 constexpr std::uint16_t kWindows1252 = 1252;
-// UTF-16, which only BIFF8 can mean: other spreadsheet programs read a BIFF5 workbook claiming
-// it as Windows-1252.
-constexpr std::uint16_t kUtf16CodePage = 1200;
 
 // BOUNDSHEET: the sheet's BOF offset (4 bytes), its visibility (1) and its type (1), then its name.
 constexpr std::size_t kBoundSheetNameAt = 6;
@@ -84,7 +81,9 @@ class GlobalsReader {
   }
 
   void OpenCodePage() {
-    const std::uint16_t wanted = code_page_ == kUtf16CodePage ? kWindows1252 : code_page_;
+    // UTF-16, which only BIFF8 can mean: other spreadsheet programs read a BIFF5 workbook
+    // claiming it as Windows-1252.
+    const std::uint16_t wanted = code_page_ == biff8::kUtf16CodePage ? kWindows1252 : code_page_;
     globals_.code_page = CodePageDecoder::Open(wanted);
     if (!globals_.code_page) {
       Fail(file_, code_page_record_, "code page " + std::to_string(code_page_) + " is not supported");

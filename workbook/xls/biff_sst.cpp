@@ -15,8 +15,6 @@ constexpr std::size_t kSstHeaderBytes = 8;
 // record; the count of rich-text runs (2 bytes) and the phonetic block's size (4 bytes) follow
 // in the same record when flagged.
 constexpr std::size_t kStringHeaderBytes = 3;
-constexpr std::size_t kRichRunCountBytes = 2;
-constexpr std::size_t kPhoneticSizeBytes = 4;
 constexpr std::size_t kRichRunBytes = 4;
 
 constexpr const char* kCutOffProblem = "the shared-string table is cut off";

@@ -11,8 +11,6 @@ namespace {
 constexpr std::uint16_t kHighSurrogateFirst = 0xD800;
 constexpr std::uint16_t kLowSurrogateFirst = 0xDC00;
 constexpr std::uint16_t kLowSurrogateLast = 0xDFFF;
-constexpr std::size_t kRichRunCountBytes = 2;
-constexpr std::size_t kPhoneticSizeBytes = 4;
 
 bool AppendUnits(std::span<const std::uint8_t> bytes, bool high_bytes, Utf16Appender& out) {
   if (!high_bytes) {

@@ -18,6 +18,10 @@ namespace parvane::biff {
 constexpr std::uint8_t kHighByteFlag = 0x01;
 constexpr std::uint8_t kPhoneticFlag = 0x04;
 constexpr std::uint8_t kRichTextFlag = 0x08;
+// With those flags, the count of rich-text runs and the phonetic block's size follow the flags,
+// in this order.
+constexpr std::size_t kRichRunCountBytes = 2;
+constexpr std::size_t kPhoneticSizeBytes = 4;
 
 // How the texts of a workbook are stored: BIFF8 as above, BIFF5 as bytes of the code page.
 struct TextCoding {
