@@ -90,6 +90,9 @@ struct FastTag {
 // way (or is cut off), and the general loop then reads it again from its start.
 [[gnu::always_inline]] inline bool ReadUsualAttributes(const char*& at, const char* stop, FastTag& tag) {
   constexpr std::ptrdiff_t kBeforeValue = 4;  // ' ', the name, '=', '"'
+  tag.r = nullptr;
+  tag.t = nullptr;
+  tag.empty = false;
   const char* p = at;
   char last = 0;
   for (;;) {
@@ -121,14 +124,8 @@ struct FastTag {
   }
 }
 
-// Reads a start tag on from just past its name to just past its '>' or "/>", accepting only
-// what the tokenizer accepts with the same meaning: values with entities, and anything it would
-// refuse, are left to it.
-[[gnu::always_inline]] inline Fast ReadTagRest(const char*& at, const char* stop, FastTag& tag) {
-  tag.r = nullptr;
-  tag.t = nullptr;
-  tag.empty = false;
-  if (ReadUsualAttributes(at, stop, tag)) return Fast::Done;
+// Any attributes, as the tokenizer reads them: see ReadTagRest.
+[[gnu::always_inline]] inline Fast ReadAnyAttributes(const char*& at, const char* stop, FastTag& tag) {
   tag.r = nullptr;
   tag.t = nullptr;
   tag.empty = false;
@@ -185,6 +182,14 @@ struct FastTag {
       tag.t = &tag.t_value;
     }
   }
+}
+
+// Reads a start tag on from just past its name to just past its '>' or "/>", accepting only
+// what the tokenizer accepts with the same meaning: values with entities, and anything it would
+// refuse, are left to it.
+[[gnu::always_inline]] inline Fast ReadTagRest(const char*& at, const char* stop, FastTag& tag) {
+  if (ReadUsualAttributes(at, stop, tag)) return Fast::Done;
+  return ReadAnyAttributes(at, stop, tag);
 }
 
 // `view` starts with '<' and the element name `name` followed by what may end a name there.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xlsx/xlsx_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -119,16 +120,19 @@ class XlsxWorkbook final : public Workbook {
   }
 
   std::string read_small_part(const std::string& member) const {
-    InflateStream stream(package_, require(member), kMaxPackagePartBytes, InflateStream::Mode::InCaller);
-    std::string text;
-    constexpr std::size_t kStep = 64 * 1024;
-    for (;;) {
-      const std::size_t old = text.size();
-      text.resize(old + kStep);
-      const std::size_t n = stream.read(text.data() + old, kStep);
-      text.resize(old + n);
-      if (n == 0) return text;
-    }
+    return unpack_whole(require(member), kMaxPackagePartBytes);
+  }
+
+  // A part unpacked into memory. The inflater holds it to the smaller of `max_bytes` and its
+  // declared size, so that much room is all it needs, with one byte more that lets the last
+  // read reach the member's checked end (or find it longer than allowed).
+  std::string unpack_whole(const ZipMember& member, std::uint64_t max_bytes) const {
+    InflateStream stream(package_, member, max_bytes, InflateStream::Mode::InCaller);
+    std::string text(static_cast<std::size_t>(std::min(member.size, max_bytes)) + 1, '\0');
+    std::size_t size = 0;
+    while (const std::size_t n = stream.read(text.data() + size, text.size() - size)) size += n;
+    text.resize(size);
+    return text;
   }
 
   std::string find_workbook_part() const {
@@ -157,14 +161,7 @@ class XlsxWorkbook final : public Workbook {
       strings_ = ReadSharedStrings(stream, package_.file(), *shared_strings_part_);
       return std::nullopt;
     }
-    InflateStream stream(package_, member, kMaxSharedStringsPartBytes, InflateStream::Mode::InCaller);
-    // The declared size bounds the inflater too; the one byte more lets the last read reach the
-    // member's checked end (or find it longer than declared).
-    std::string xml(member.size + 1, '\0');
-    std::size_t size = 0;
-    while (const std::size_t n = stream.read(xml.data() + size, xml.size() - size)) size += n;
-    xml.resize(size);
-    return xml;
+    return unpack_whole(member, kMaxSharedStringsPartBytes);
   }
 
   const SharedStrings& shared_strings(const std::optional<std::string>& unpacked) {
