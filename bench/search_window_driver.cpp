@@ -8,15 +8,18 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <qcustomplot.h>
 
 #include "bench/sample_workbook.h"
+#include "report/figure_window.h"
 
 namespace parvane::bench {
 namespace {
 
-QWidget* NewestChartWindow(const QWidgetList& before) {
+FigureWindow* NewestChartWindow(const QWidgetList& before) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->isVisible() && !before.contains(top) && top->windowTitle().startsWith("Figure ")) return top;
+    auto* chart = qobject_cast<FigureWindow*>(top);
+    if (chart && chart->isVisible() && !before.contains(top)) return chart;
   }
   return nullptr;
 }
@@ -48,14 +51,6 @@ class PaintWatch final : public QObject {
   QWidget* widget_;
   bool painted_ = false;
 };
-
-// The chart itself, the last thing a new chart window paints.
-QWidget* PlotOf(QWidget* chart) {
-  for (QWidget* child : chart->findChildren<QWidget*>()) {
-    if (child->inherits("QCustomPlot")) return child;
-  }
-  return chart;
-}
 
 // The offscreen platform cannot resize windows to their hints and says so on every window.
 void QuietOffscreenHints(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -108,12 +103,13 @@ int SearchWindowDriver::Search(const QString& text) {
 QWidget* SearchWindowDriver::Select(int row) {
   const QWidgetList before = QApplication::topLevelWidgets();
   list_->setCurrentIndex(list_->model()->index(row, 0));
-  QWidget* chart = NewestChartWindow(before);
+  FigureWindow* chart = NewestChartWindow(before);
   if (!chart) {
     QApplication::processEvents();
     chart = NewestChartWindow(before);
   }
-  if (chart) PaintWatch(PlotOf(chart)).UntilPainted();
+  // The chart itself, the last thing a new chart window paints.
+  if (chart) PaintWatch(chart->plot()).UntilPainted();
   return chart;
 }
 
