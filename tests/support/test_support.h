@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +33,22 @@ std::filesystem::path ArtifactPath(std::string_view file_name);
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
+
+// The names of the entries of a folder, to show that a failed save left nothing behind.
+std::set<std::string> FolderListing(const std::filesystem::path& folder);
+
+// Lowers the largest file size this process may write while it lives, so that a save fails part
+// way through even for root; the signal that would end the process becomes an EFBIG error instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
 
 }  // namespace parvane::testing

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xls/xls_writer.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <set>
@@ -20,15 +18,11 @@
 namespace parvane {
 namespace {
 
+using testing::FileSizeLimit;
+using testing::FolderListing;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::set<std::string> Listing(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 XlsWriter SampleWriter() {
   XlsWriter writer;
@@ -100,7 +94,7 @@ TEST(XlsWriter, SaveWritesTheBytesOfBytesAndReplacesAnEarlierFile) {
   writer.Save(target);
   const auto bytes = writer.Bytes();
   EXPECT_EQ(ReadFile(target), std::string(bytes.begin(), bytes.end())) << "the saved file differs from Bytes()";
-  EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"data.xls"}) << "a temporary file was left behind";
+  EXPECT_EQ(FolderListing(folder.path()), std::set<std::string>{"data.xls"}) << "a temporary file was left behind";
 }
 
 struct ModeCase {
@@ -136,27 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsWriterMode,
                                            ModeCase{"set-id bits are not carried over", 04755, 0755},
                                            ModeCase{"a new file", std::nullopt, std::nullopt}),
                          testing::NamedByWhat{});
-
-// Lowers the largest file size this process may write, so that a save fails part way through
-// even for root; the signal that would end the process becomes an EFBIG error instead.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = nullptr;
-};
 
 struct FailedSaveCase {
   const char* what;
@@ -199,7 +172,7 @@ TEST(XlsWriter, FailedSaveLeavesEverythingAsItWasAndSaysWhy) {
     TempDir folder;
     const auto [target, kept] = c.prepare(folder);
     const std::string kept_before = ReadFile(kept);
-    const auto listing_before = Listing(folder.path());
+    const auto listing_before = FolderListing(folder.path());
     try {
       std::optional<FileSizeLimit> limit;
       if (c.limit_file_size) limit.emplace(1024);
@@ -211,7 +184,7 @@ TEST(XlsWriter, FailedSaveLeavesEverythingAsItWasAndSaysWhy) {
       EXPECT_EQ(error.problem(), c.problem) << c.what << ": the problem is worded wrongly";
     }
     EXPECT_EQ(ReadFile(kept), kept_before) << c.what << ": the earlier file changed";
-    EXPECT_EQ(Listing(folder.path()), listing_before) << c.what << ": the folder changed";
+    EXPECT_EQ(FolderListing(folder.path()), listing_before) << c.what << ": the folder changed";
   }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ struct GObjectUnref {
 };
 template <class T>
 using GsfOwner = std::unique_ptr<T, GObjectUnref>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileOwner = std::unique_ptr<std::FILE, FileCloser>;
 
 // What libgsf logs while this thread writes a compound file, kept for the error should the write
 // fail: none of it reaches the user's streams.
@@ -91,11 +97,20 @@ std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::s
   return bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
 }
 
-void WriteCompoundFile(std::FILE* file, std::string_view stream_name, std::span<const std::uint8_t> stream) {
+void WriteCompoundFile(const std::filesystem::path& path, std::string_view stream_name,
+                       std::span<const std::uint8_t> stream) {
   InitGsfOnce();
-  GsfOwner<GsfOutput> sink(gsf_output_stdio_new_FILE("", file, TRUE));
-  if (!sink) throw std::system_error(EIO, std::generic_category(), "cannot write the file");
-  WriteInto(sink.get(), stream_name, stream);
+  // Opened here rather than by libgsf, whose own stdio output writes a file of its own beside the
+  // target and renames it over, which would undo what the caller arranged.
+  FileOwner file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw std::system_error(errno, std::generic_category(), "cannot open the file");
+  {
+    GsfOwner<GsfOutput> sink(gsf_output_stdio_new_FILE("", file.get(), TRUE));
+    if (!sink) throw std::system_error(EIO, std::generic_category(), "cannot write the file");
+    WriteInto(sink.get(), stream_name, stream);
+  }
+  if (std::fclose(file.release()) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot close the file");
 }
 
 namespace {

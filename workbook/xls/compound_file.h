@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -20,9 +19,11 @@ inline constexpr std::array<std::uint8_t, 8> kCompoundFileSignature = {0xD0, 0xC
 
 std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream);
 
-// Writes the compound file into `file`, which must be open for writing and stays open, flushed.
-// Throws std::system_error carrying the system's reason when the file cannot be written.
-void WriteCompoundFile(std::FILE* file, std::string_view stream_name, std::span<const std::uint8_t> stream);
+// Writes the compound file into the file at `path`, replacing what it held, in place (make it a
+// temporary file to replace another atomically). Throws std::system_error carrying the system's
+// reason when the file cannot be written.
+void WriteCompoundFile(const std::filesystem::path& path, std::string_view stream_name,
+                       std::span<const std::uint8_t> stream);
 
 struct CompoundStream {
   std::string name;

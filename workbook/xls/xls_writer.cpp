@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xls/xls_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <limits>
-#include <memory>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 
+#include "workbook/atomic_file.h"
 #include "workbook/file_error.h"
 #include "workbook/xls/biff8_records.h"
 #include "workbook/xls/compound_file.h"
@@ -33,12 +26,6 @@ constexpr std::string_view kWorkbookStreamName = "Workbook";
 // the workbook and some versions of it refuse to look; zeros after the last EOF are ignored.
 constexpr std::size_t kMinStreamSize = 4096;
 constexpr std::string_view kForbiddenSheetNameCharacters = ":\\/?*[]";
-// A file name may be 255 bytes long; the temporary one adds a dot, a dot and the random part.
-constexpr std::size_t kMaxFileNameLength = 255;
-constexpr int kTemporaryNameAttempts = 100;
-// Read, write and run for owner, group and others; set-id and sticky bits are not carried over
-// to a file this program wrote.
-constexpr mode_t kPermissionBits = 0777;
 
 // UTF-16 of a UTF-8 text, or nothing when the text is not valid UTF-8.
 std::optional<std::u16string> Utf16(std::string_view utf8) {
@@ -88,50 +75,6 @@ struct CellBounds {
 
 // Empty texts are left out: a missing cell reads as empty text, so nothing is lost.
 bool Written(const CellValue& value) { return value.is_number() || !value.text().empty(); }
-
-std::string Problem(std::error_code code) {
-  switch (code.value()) {
-    case ENOENT: return "the folder does not exist";
-    case ENOTDIR: return "the folder's path names a file, not a folder";
-    case EACCES:
-    case EPERM: return "permission denied";
-    case EROFS: return "the disk is read-only";
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case EISDIR: return "a folder has the file's name";
-    case ENAMETOOLONG: return "the file name is too long";
-    case EFBIG: return "the file is larger than the system allows";
-    case EMFILE:
-    case ENFILE: return "too many files are open";
-    case EIO: return "the disk could not be written";
-    default: return code.message();
-  }
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileOwner = std::unique_ptr<std::FILE, FileCloser>;
-
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& target, std::mt19937_64& random) {
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string suffix;
-  for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4) suffix += kHex[bits & 0xF];
-  std::string name = "." + target.filename().string() + "." + suffix;
-  if (name.size() > kMaxFileNameLength) name = ".parvane-save." + suffix;
-  return target.parent_path() / name;
-}
-
-// Creates a file of a fresh name next to `target`; never opens one that exists.
-std::pair<FileOwner, std::filesystem::path> CreateTemporaryFile(const std::filesystem::path& target) {
-  std::mt19937_64 random(std::random_device{}());
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    auto path = TemporaryPathFor(target, random);
-    if (std::FILE* file = std::fopen(path.c_str(), "wbx")) return {FileOwner(file), path};
-    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "cannot create a temporary file");
-  }
-  throw std::system_error(EEXIST, std::generic_category(), "cannot find a free temporary file name");
-}
 
 }  // namespace
 
@@ -231,29 +174,8 @@ void XlsWriter::Save(const std::filesystem::path& path) const {
   } catch (const std::length_error& error) {
     throw WriteError(path, "", error.what());
   }
-  std::filesystem::path temporary;
-  try {
-    auto [file, created] = CreateTemporaryFile(path);
-    temporary = created;
-    WriteCompoundFile(file.get(), kWorkbookStreamName, stream);
-    // A replaced file keeps its permission bits (a report someone made private stays private);
-    // a new one keeps the default. A symbolic link is replaced by the file, as rename does.
-    struct stat old_file {};
-    if (::lstat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
-        ::fchmod(fileno(file.get()), old_file.st_mode & kPermissionBits) != 0) {
-      throw std::system_error(errno, std::generic_category(), "cannot set the file's permissions");
-    }
-    if (std::fflush(file.get()) != 0 || ::fsync(fileno(file.get())) != 0) {
-      throw std::system_error(errno, std::generic_category(), "cannot flush the file");
-    }
-    if (std::fclose(file.release()) != 0)
-      throw std::system_error(errno, std::generic_category(), "cannot close the file");
-    std::filesystem::rename(temporary, path);
-  } catch (const std::system_error& error) {
-    std::error_code ignored;
-    if (!temporary.empty()) std::filesystem::remove(temporary, ignored);
-    throw WriteError(path, "", Problem(error.code()));
-  }
+  SaveAtomically(
+      path, [&](const std::filesystem::path& temporary) { WriteCompoundFile(temporary, kWorkbookStreamName, stream); });
 }
 
 }  // namespace parvane

@@ -24,10 +24,8 @@ class XlsWriter {
   // columns 0..255 (the BIFF8 limits); outside them throws std::out_of_range.
   void Write(std::size_t sheet, std::uint32_t row, std::uint16_t column, const CellValue& value);
 
-  // Writes the workbook to `path` atomically: a temporary file in the same folder is renamed over
-  // the target only once complete, so a failed save leaves any earlier file as it was. The new
-  // file has the permission bits of the regular file it replaces, or the default for a new one.
-  // Throws FileError (Kind::Write).
+  // Writes the workbook to `path` atomically (SaveAtomically): a failed save leaves any earlier
+  // file as it was, and a replaced file's permission bits are kept. Throws FileError (Kind::Write).
   void Save(const std::filesystem::path& path) const;
 
   // The workbook's bytes as they would be saved.
