@@ -3,7 +3,8 @@
 
 #include <exception>
 #include <iostream>
-#include <system_error>
+
+#include "workbook/atomic_file.h"
 
 namespace parvane {
 
@@ -15,19 +16,14 @@ int WriteOnceMain(int argc, char** argv, const std::filesystem::path& relative,
     return 2;
   }
   const std::filesystem::path target = std::filesystem::path(argv[1]) / relative;
-  const std::filesystem::path part = target.parent_path() / ("." + target.filename().string() + ".part");
   try {
     if (std::filesystem::exists(target)) {
       std::cout << "kept " << target.string() << '\n';
       return 0;
     }
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::remove(part);
-    write(part);
-    std::filesystem::rename(part, target);
+    SaveAtomically(target, write);
   } catch (const std::exception& error) {
-    std::error_code ignored;
-    std::filesystem::remove(part, ignored);
     std::cerr << tool << ": " << error.what() << '\n';
     return 1;
   }
