@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "report/figure_toolbar.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include <QActionGroup>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include "report/year_readout.h"
+#include "workbook/atomic_file.h"
 #include "workbook/file_error.h"
 
 namespace parvane {
@@ -55,7 +58,10 @@ QString SaveDialogStart(const QString& save_folder, const QString& name) {
 // QCustomPlot's own savePdf makes the page as many points as the figure has pixels, 13.9 × 9.7
 // inches for 1000×700: the figure is drawn here onto a page of its size in inches instead.
 bool SavePdf(QCustomPlot& plot, const QString& path, const QString& title) {
-  QPdfWriter pdf(path);
+  // The file is held here because the PDF writer does not say when its writes failed.
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QPdfWriter pdf(&file);
   pdf.setTitle(title);
   pdf.setResolution(qRound(kFigureWidth / kFigureWidthInches));
   pdf.setPageLayout(QPageLayout(
@@ -66,14 +72,20 @@ bool SavePdf(QCustomPlot& plot, const QString& path, const QString& title) {
   painter.setMode(QCPPainter::pmVectorized);
   painter.setWindow(0, 0, kFigureWidth, kFigureHeight);
   plot.toPainter(&painter, kFigureWidth, kFigureHeight);
-  return painter.end();
+  if (!painter.end()) return false;
+  file.close();
+  return file.error() == QFileDevice::NoError;
 }
 
 void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title) {
-  const bool saved = IsPdf(path) ? SavePdf(plot, path, title) : plot.savePng(path, kFigureWidth, kFigureHeight);
-  if (!saved)
-    throw WriteError(path.toStdString(), "",
-                     IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
+  const std::filesystem::path target = path.toStdString();
+  // Written beside the target and renamed over it, so a failed save leaves the earlier figure.
+  SaveAtomically(target, [&](const std::filesystem::path& temporary) {
+    const QString file = QString::fromStdString(temporary.string());
+    const bool saved = IsPdf(path) ? SavePdf(plot, file, title) : plot.savePng(file, kFigureWidth, kFigureHeight);
+    if (!saved)
+      throw WriteError(target, "", IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
+  });
 }
 
 FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,

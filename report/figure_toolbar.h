@@ -30,7 +30,8 @@ QString SaveDialogStart(const QString& save_folder, const QString& name);
 
 // Writes the figure laid out at its 1000×700 size: PDF when the path ends in ".pdf", on a page of
 // 10 × 7 inches that it fills, with `title` as the document's title; PNG of 1000×700 pixels
-// otherwise. Throws FileError (Write) when the file cannot be written.
+// otherwise. The save is atomic: on failure an earlier file at `path` stays as it was. Throws
+// FileError (Write) when the file cannot be written.
 void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title);
 
 // The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to

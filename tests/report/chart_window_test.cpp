@@ -443,8 +443,8 @@ class ChartWindowTest : public QObject {
     window->findChild<QAction*>("Save")->trigger();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(shown, handed ? QString("refused quill margot.png: the PNG could not be written")
-                           : "cannot write " + target + ": the PNG could not be written");
+    QCOMPARE(shown, handed ? QString("refused quill margot.png: a folder has the file's name")
+                           : "cannot write " + target + ": a folder has the file's name");
   }
 
   void SuggestsThePersonsNameInTheSaveFolder_data() {
