@@ -10,11 +10,9 @@
 namespace parvane {
 namespace {
 
-// An Excel 97-2003 sheet holds 65,536 rows; the header takes one.
-constexpr std::size_t kMostReportRows = 65536;
-
 void WriteReportFile(const SalaryHistory& history, const std::filesystem::path& output) {
-  if (history.size() + 1 > kMostReportRows) {
+  // The header takes one of the sheet's rows.
+  if (history.size() + 1 > XlsWriter::kRows) {
     throw WriteError(output, "", "the history has more years than an .xls sheet holds");
   }
   XlsWriter workbook;

@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/biff_format.h"
 #include "workbook/xls/compound_file.h"
 
 namespace parvane::testing {

@@ -13,7 +13,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/test_support.h"
 #include "workbook/file_error.h"
-#include "workbook/xls/biff8_records.h"
+#include "workbook/xls/biff8_record_writer.h"
 #include "workbook/xls/compound_file.h"
 #include "workbook/xls/xls_writer.h"
 
@@ -106,73 +106,73 @@ TEST(XlsReader, SecondSheetDoesNotChangeWhatTheFirstReads) {
 
 // A workbook stream as the writer would make it, but with FILEPASS right after the globals' BOF.
 std::vector<std::uint8_t> PasswordProtectedWorkbook() {
-  biff8::Stream stream;
-  biff8::AppendBof(stream, biff8::Substream::kGlobals);
-  biff8::AppendFilePass(stream, 0x1234, 0x5678);
-  biff8::AppendStandardGlobals(stream);
-  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
+  biff::Stream stream;
+  biff::AppendBof(stream, biff::SubstreamType::kGlobals);
+  biff::AppendFilePass(stream, 0x1234, 0x5678);
+  biff::AppendStandardGlobals(stream);
+  const auto position_at = biff::AppendBoundSheet(stream, u"Data");
   const std::vector<std::u16string> strings = {u"secret"};
-  const auto places = biff8::AppendSst(stream, strings, 1);
-  biff8::AppendExtSst(stream, places);
-  biff8::AppendEof(stream);
-  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
-  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
-  biff8::AppendDimensions(stream, 0, 1, 0, 1);
-  biff8::AppendLabelSst(stream, 0, 0, 0);
-  biff8::AppendWindow2(stream, true);
-  biff8::AppendEof(stream);
+  const auto places = biff::AppendSst(stream, strings, 1);
+  biff::AppendExtSst(stream, places);
+  biff::AppendEof(stream);
+  biff::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff::AppendBof(stream, biff::SubstreamType::kWorksheet);
+  biff::AppendDimensions(stream, 0, 1, 0, 1);
+  biff::AppendLabelSst(stream, 0, 0, 0);
+  biff::AppendWindow2(stream, true);
+  biff::AppendEof(stream);
   return CompoundFileBytes("Workbook", stream);
 }
 
 std::vector<std::uint8_t> CompoundFileWithoutWorkbookStream() {
-  biff8::Stream stream;
-  biff8::AppendBof(stream, biff8::Substream::kGlobals);
-  biff8::AppendEof(stream);
+  biff::Stream stream;
+  biff::AppendBof(stream, biff::SubstreamType::kGlobals);
+  biff::AppendEof(stream);
   return CompoundFileBytes("Other", stream);
 }
 
 // A one-sheet workbook stream whose shared-string table holds `text`, made record by record.
 std::vector<std::uint8_t> WorkbookWithSharedString(const std::u16string& text) {
-  biff8::Stream stream;
-  biff8::AppendBof(stream, biff8::Substream::kGlobals);
-  biff8::AppendStandardGlobals(stream);
-  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
+  biff::Stream stream;
+  biff::AppendBof(stream, biff::SubstreamType::kGlobals);
+  biff::AppendStandardGlobals(stream);
+  const auto position_at = biff::AppendBoundSheet(stream, u"Data");
   const std::vector<std::u16string> strings = {u"year", text};
-  const auto places = biff8::AppendSst(stream, strings, 2);
-  biff8::AppendExtSst(stream, places);
-  biff8::AppendEof(stream);
-  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
-  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
-  biff8::AppendDimensions(stream, 0, 2, 0, 1);
-  biff8::AppendLabelSst(stream, 0, 0, 0);
-  biff8::AppendLabelSst(stream, 1, 0, 1);
-  biff8::AppendWindow2(stream, true);
-  biff8::AppendEof(stream);
+  const auto places = biff::AppendSst(stream, strings, 2);
+  biff::AppendExtSst(stream, places);
+  biff::AppendEof(stream);
+  biff::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff::AppendBof(stream, biff::SubstreamType::kWorksheet);
+  biff::AppendDimensions(stream, 0, 2, 0, 1);
+  biff::AppendLabelSst(stream, 0, 0, 0);
+  biff::AppendLabelSst(stream, 1, 0, 1);
+  biff::AppendWindow2(stream, true);
+  biff::AppendEof(stream);
   return CompoundFileBytes("Workbook", stream);
 }
 
 // The same with the SST record's last `cut` bytes left out, so its last text claims more
 // characters than the table holds.
 std::vector<std::uint8_t> WorkbookWithCutSharedString(std::size_t cut) {
-  biff8::Stream stream;
-  biff8::AppendBof(stream, biff8::Substream::kGlobals);
-  biff8::AppendStandardGlobals(stream);
-  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
+  biff::Stream stream;
+  biff::AppendBof(stream, biff::SubstreamType::kGlobals);
+  biff::AppendStandardGlobals(stream);
+  const auto position_at = biff::AppendBoundSheet(stream, u"Data");
   const std::size_t sst_at = stream.size();
   const std::vector<std::u16string> strings = {u"year", u"abcdef"};
-  biff8::AppendSst(stream, strings, 2);
+  biff::AppendSst(stream, strings, 2);
   const std::size_t length = stream[sst_at + 2] | stream[sst_at + 3] << 8;
   stream[sst_at + 2] = static_cast<std::uint8_t>(length - cut);
   stream[sst_at + 3] = static_cast<std::uint8_t>((length - cut) >> 8);
-  const auto sst_end = static_cast<std::ptrdiff_t>(sst_at + biff8::kRecordHeaderSize + length);
+  const auto sst_end = static_cast<std::ptrdiff_t>(sst_at + biff::kRecordHeaderSize + length);
   stream.erase(stream.begin() + sst_end - static_cast<std::ptrdiff_t>(cut), stream.begin() + sst_end);
-  biff8::AppendEof(stream);
-  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
-  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
-  biff8::AppendDimensions(stream, 0, 1, 0, 1);
-  biff8::AppendLabelSst(stream, 0, 0, 1);
-  biff8::AppendWindow2(stream, true);
-  biff8::AppendEof(stream);
+  biff::AppendEof(stream);
+  biff::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff::AppendBof(stream, biff::SubstreamType::kWorksheet);
+  biff::AppendDimensions(stream, 0, 1, 0, 1);
+  biff::AppendLabelSst(stream, 0, 0, 1);
+  biff::AppendWindow2(stream, true);
+  biff::AppendEof(stream);
   stream.resize(std::max<std::size_t>(stream.size(), 4096));
   return CompoundFileBytes("Workbook", stream);
 }
@@ -180,20 +180,20 @@ std::vector<std::uint8_t> WorkbookWithCutSharedString(std::size_t cut) {
 // A one-sheet workbook whose sheet holds these DIMENSION records (first row, row end, first
 // column, column end), then a cell inside the first.
 std::vector<std::uint8_t> WorkbookWithDimensions(const std::vector<std::array<std::uint32_t, 4>>& dimensions) {
-  biff8::Stream stream;
-  biff8::AppendBof(stream, biff8::Substream::kGlobals);
-  biff8::AppendStandardGlobals(stream);
-  const auto position_at = biff8::AppendBoundSheet(stream, u"Data");
-  biff8::AppendEof(stream);
-  biff8::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
-  biff8::AppendBof(stream, biff8::Substream::kWorksheet);
+  biff::Stream stream;
+  biff::AppendBof(stream, biff::SubstreamType::kGlobals);
+  biff::AppendStandardGlobals(stream);
+  const auto position_at = biff::AppendBoundSheet(stream, u"Data");
+  biff::AppendEof(stream);
+  biff::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
+  biff::AppendBof(stream, biff::SubstreamType::kWorksheet);
   for (const auto& [first_row, row_end, first_column, column_end] : dimensions) {
-    biff8::AppendDimensions(stream, first_row, row_end, static_cast<std::uint16_t>(first_column),
-                            static_cast<std::uint16_t>(column_end));
+    biff::AppendDimensions(stream, first_row, row_end, static_cast<std::uint16_t>(first_column),
+                           static_cast<std::uint16_t>(column_end));
   }
-  biff8::AppendNumber(stream, 1, 1, 2.5);
-  biff8::AppendWindow2(stream, true);
-  biff8::AppendEof(stream);
+  biff::AppendNumber(stream, 1, 1, 2.5);
+  biff::AppendWindow2(stream, true);
+  biff::AppendEof(stream);
   return CompoundFileBytes("Workbook", stream);
 }
 

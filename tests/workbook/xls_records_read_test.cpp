@@ -14,7 +14,7 @@
 #include "tests/workbook/biff_test_stream.h"
 #include "workbook/file_error.h"
 #include "workbook/xls/biff_cells.h"
-#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/biff_format.h"
 #include "workbook/xls/compound_file.h"
 #include "workbook/xls/xls_reader.h"
 

@@ -3,14 +3,11 @@
 
 #include <cstdio>
 
-#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/biff_format.h"
 
 namespace parvane::biff {
 namespace {
 
-// The vers field of a BIFF5/BIFF7 and of a BIFF8 BOF record.
-constexpr std::uint16_t kBiff5Version = 0x0500;
-constexpr std::uint16_t kBiff8Version = 0x0600;
 // vers and dt, two bytes each: all this reader needs of the record.
 constexpr std::size_t kBofBytesRead = 4;
 

@@ -4,20 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "workbook/xls/biff_format.h"
 #include "workbook/xls/biff_record_stream.h"
 
 namespace parvane::biff {
-
-// The versions read: Excel 5/95 (BIFF5, BIFF7 is the same records) and Excel 97-2003 (BIFF8).
-enum class Version { kBiff5, kBiff8 };
-
-// What a BOF record starts: the substream types of its dt field.
-enum class SubstreamType : std::uint16_t {
-  kGlobals = 0x0005,
-  kWorksheet = 0x0010,
-  kChart = 0x0020,
-  kMacroSheet = 0x0040,
-};
 
 struct Bof {
   Version version = Version::kBiff8;

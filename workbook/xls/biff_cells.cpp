@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/biff_format.h"
 
 namespace parvane::biff {
 namespace {

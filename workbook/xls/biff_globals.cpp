@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "workbook/file_error.h"
-#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/biff_format.h"
 #include "workbook/xls/biff_sst.h"
 #include "workbook/xls/biff_text.h"
 
@@ -83,7 +83,7 @@ class GlobalsReader {
   void OpenCodePage() {
     // UTF-16, which only BIFF8 can mean: other spreadsheet programs read a BIFF5 workbook
     // claiming it as Windows-1252.
-    const std::uint16_t wanted = code_page_ == biff8::kUtf16CodePage ? kWindows1252 : code_page_;
+    const std::uint16_t wanted = code_page_ == kUtf16CodePage ? kWindows1252 : code_page_;
     globals_.code_page = CodePageDecoder::Open(wanted);
     if (!globals_.code_page) {
       Fail(file_, code_page_record_, "code page " + std::to_string(code_page_) + " is not supported");

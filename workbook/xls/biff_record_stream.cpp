@@ -1,32 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xls/biff_record_stream.h"
 
-#include <bit>
 #include <cstdio>
 
 #include "workbook/file_error.h"
-#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/biff_format.h"
 
 namespace parvane::biff {
-namespace {
-
-// Each record starts with its id and its data length, two bytes each.
-constexpr std::size_t kHeaderBytes = 4;
-
-}  // namespace
-
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return Le16(bytes, at) | static_cast<std::uint32_t>(Le16(bytes, at + 2)) << 16;
-}
-
-double LeDouble(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return std::bit_cast<double>(Le32(bytes, at) | static_cast<std::uint64_t>(Le32(bytes, at + 4)) << 32);
-}
-
 std::string RecordPlace(const Record& record) {
   const std::string_view name = RecordName(record.id);
   std::string place;
@@ -61,25 +41,25 @@ void RequireExactly(const std::filesystem::path& file, const Record& record, std
 
 std::optional<Record> RecordCursor::Peek() const {
   if (offset_ >= stream_.size()) return std::nullopt;
-  if (stream_.size() - offset_ < kHeaderBytes) {
+  if (stream_.size() - offset_ < kRecordHeaderSize) {
     throw ReadError(file_, "offset " + std::to_string(offset_),
                     "a record header is cut off by the stream's end (" + std::to_string(stream_.size() - offset_) +
-                        " of " + std::to_string(kHeaderBytes) + " bytes)");
+                        " of " + std::to_string(kRecordHeaderSize) + " bytes)");
   }
   Record record{Le16(stream_, offset_), offset_, {}};
   const std::size_t length = Le16(stream_, offset_ + 2);
-  const std::size_t left = stream_.size() - offset_ - kHeaderBytes;
+  const std::size_t left = stream_.size() - offset_ - kRecordHeaderSize;
   if (length > left) {
     Fail(file_, record,
          "the record claims " + std::to_string(length) + " bytes, the stream holds " + std::to_string(left) + " more");
   }
-  record.data = stream_.subspan(offset_ + kHeaderBytes, length);
+  record.data = stream_.subspan(offset_ + kRecordHeaderSize, length);
   return record;
 }
 
 std::optional<Record> RecordCursor::Next() {
   auto record = Peek();
-  if (record) offset_ += kHeaderBytes + record->data.size();
+  if (record) offset_ += kRecordHeaderSize + record->data.size();
   return record;
 }
 

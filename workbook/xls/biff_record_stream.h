@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "workbook/xls/biff_format.h"
+
 namespace parvane::biff {
 
 // One record of a workbook stream: its id, where its header starts and its data.
@@ -16,11 +18,6 @@ struct Record {
   std::size_t offset = 0;
   std::span<const std::uint8_t> data;
 };
-
-// Little-endian fields at `at`; the caller has checked the record's length.
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at);
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at);
-double LeDouble(std::span<const std::uint8_t> bytes, std::size_t at);
 
 // "SST record at offset 1234", or "record 0x1234 at offset 56" for a record without a name here.
 std::string RecordPlace(const Record& record);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "workbook/workbook.h"
+#include "workbook/xls/biff_format.h"
 
 namespace parvane::biff {
 
@@ -16,11 +17,10 @@ namespace parvane::biff {
 // order once the sheet has been read. A place given twice holds what the later record says.
 class SheetCells {
  public:
-  // BIFF5 and BIFF8 address 65,536 rows of 256 columns.
-  static constexpr std::size_t kColumns = 256;
-  // A sheet holds at most that many cells; counting every record's cells, even at places given
-  // before, keeps what a sheet may make the reader keep (16 bytes a cell) to 256 MiB.
-  static constexpr std::size_t kMaxCells = std::size_t{65536} * kColumns;
+  static constexpr std::size_t kColumns = kColumnCount;
+  // A sheet holds at most as many cells as it has places; counting every record's cells, even at
+  // places given before, keeps what a sheet may make the reader keep (16 bytes a cell) to 256 MiB.
+  static constexpr std::size_t kMaxCells = kRowCount * kColumnCount;
 
   bool full() const { return cells_.size() >= kMaxCells; }
 

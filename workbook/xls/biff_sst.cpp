@@ -11,11 +11,6 @@ namespace {
 
 // cstTotal and cstUnique, four bytes each, before the first string.
 constexpr std::size_t kSstHeaderBytes = 8;
-// A string's character count (2 bytes) and flags (1 byte), which never straddle a CONTINUE
-// record; the count of rich-text runs (2 bytes) and the phonetic block's size (4 bytes) follow
-// in the same record when flagged.
-constexpr std::size_t kStringHeaderBytes = 3;
-constexpr std::size_t kRichRunBytes = 4;
 
 constexpr const char* kCutOffProblem = "the shared-string table is cut off";
 
@@ -31,13 +26,13 @@ std::vector<std::string> ReadSharedStringTable(std::span<const Record> records, 
   // The count is the file's claim: every string takes at least its header, so no more than that
   // many fit in the records.
   std::vector<std::string> strings;
-  strings.reserve(std::min<std::size_t>(unique, bytes / kStringHeaderBytes));
+  strings.reserve(std::min<std::size_t>(unique, bytes / kStringHeaderSize));
   for (std::uint32_t i = 0; i < unique; ++i) {
     const auto error = [&](const char* problem) {
       return ReadError(file, RecordPlace(in.record()) + ", shared string " + std::to_string(i + 1), problem);
     };
-    if (!in.SkipUsedUp() || in.left() < kStringHeaderBytes) throw error(kCutOffProblem);
-    const auto header = in.Take(kStringHeaderBytes);
+    if (!in.SkipUsedUp() || in.left() < kStringHeaderSize) throw error(kCutOffProblem);
+    const auto header = in.Take(kStringHeaderSize);
     const std::size_t characters = Le16(header, 0);
     const std::uint8_t flags = header[2];
     const std::size_t extra =

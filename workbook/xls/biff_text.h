@@ -7,21 +7,11 @@
 #include <span>
 #include <string>
 
-#include "workbook/xls/biff_bof.h"
+#include "workbook/xls/biff_format.h"
 #include "workbook/xls/biff_record_stream.h"
 #include "workbook/xls/code_page_decoder.h"
 
 namespace parvane::biff {
-
-// A BIFF8 text's option flags: characters of two bytes (UTF-16) rather than one (their low
-// byte); rich-text runs and a phonetic block after the characters.
-constexpr std::uint8_t kHighByteFlag = 0x01;
-constexpr std::uint8_t kPhoneticFlag = 0x04;
-constexpr std::uint8_t kRichTextFlag = 0x08;
-// With those flags, the count of rich-text runs and the phonetic block's size follow the flags,
-// in this order.
-constexpr std::size_t kRichRunCountBytes = 2;
-constexpr std::size_t kPhoneticSizeBytes = 4;
 
 // How the texts of a workbook are stored: BIFF8 as above, BIFF5 as bytes of the code page.
 struct TextCoding {

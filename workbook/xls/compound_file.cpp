@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "workbook/file_error.h"
+#include "workbook/xls/biff_format.h"
 
 namespace parvane {
 namespace {
@@ -154,20 +155,16 @@ constexpr std::size_t kSizeAt = 120;
 constexpr std::uint8_t kStreamEntry = 2;
 constexpr std::uint8_t kRootEntry = 5;
 
-std::uint16_t Get16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-std::uint32_t Get32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return Get16(bytes, at) | static_cast<std::uint32_t>(Get16(bytes, at + 2)) << 16;
-}
+using biff::Le16;
+using biff::Le32;
 
 // The name of a directory entry is UTF-16; the format compares names ignoring case.
 bool SameName(std::span<const std::uint8_t> entry, std::string_view name) {
-  const std::size_t length = Get16(entry, kNameLengthAt);
+  const std::size_t length = Le16(entry, kNameLengthAt);
   // Bytes with the terminating U+0000; a length that does not fit its field names nothing.
   if (length % 2 != 0 || length < 2 || length > kNameBytes || length / 2 - 1 != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::uint16_t unit = Get16(entry, 2 * i);
+    const std::uint16_t unit = Le16(entry, 2 * i);
     const auto upper = [](std::uint32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
     if (upper(unit) != upper(static_cast<unsigned char>(name[i]))) return false;
   }
@@ -182,19 +179,18 @@ class CompoundFileReader {
       throw ReadError(path, "", "not a compound file");
     }
     if (file.size() < kHeaderBytes) Corrupt("header", "the header is cut off");
-    if (Get16(file, kByteOrderAt) != kLittleEndianMark) Corrupt("header", "no byte-order mark");
-    const std::uint16_t shift = Get16(file, kSectorShiftAt);
+    if (Le16(file, kByteOrderAt) != kLittleEndianMark) Corrupt("header", "no byte-order mark");
+    const std::uint16_t shift = Le16(file, kSectorShiftAt);
     if (shift != kSmallSectorShift && shift != kLargeSectorShift) {
       Corrupt("header", "a sector size of 2^" + std::to_string(shift) + " bytes (expected 2^9 or 2^12)");
     }
-    if (Get16(file, kMiniSectorShiftAt) != kMiniSectorShift)
-      Corrupt("header", "a mini sector size other than 64 bytes");
+    if (Le16(file, kMiniSectorShiftAt) != kMiniSectorShift) Corrupt("header", "a mini sector size other than 64 bytes");
     sector_bytes_ = std::size_t{1} << shift;
     // The last sector may be cut short: what of it lies in the file still reads.
     sector_count_ = file.size() > sector_bytes_ ? (file.size() - 1) / sector_bytes_ : 0;
-    mini_cutoff_ = Get32(file, kMiniStreamCutoffAt);
+    mini_cutoff_ = Le32(file, kMiniStreamCutoffAt);
     ReadFat();
-    directory_ = ChainBytes(Get32(file, kFirstDirectorySectorAt), "directory");
+    directory_ = ChainBytes(Le32(file, kFirstDirectorySectorAt), "directory");
     entries_ = directory_;
     if (entries_.size() < kEntryBytes || entries_[kTypeAt] != kRootEntry) Corrupt("directory", "no root entry");
   }
@@ -226,27 +222,27 @@ class CompoundFileReader {
   }
 
   void ReadFat() {
-    const std::size_t fat_sectors = Get32(file_, kFatSectorCountAt);
+    const std::size_t fat_sectors = Le32(file_, kFatSectorCountAt);
     if (fat_sectors > sector_count_) Corrupt("header", "more FAT sectors than the file holds");
     std::vector<std::uint32_t> places;
     for (std::size_t i = 0; i < kHeaderFatSectors && places.size() < fat_sectors; ++i) {
-      places.push_back(Get32(file_, kHeaderFatSectorsAt + 4 * i));
+      places.push_back(Le32(file_, kHeaderFatSectorsAt + 4 * i));
     }
     // Further FAT sectors are listed in a chain of DIFAT sectors, each ending with the next's number.
-    std::uint32_t difat = Get32(file_, kFirstDifatSectorAt);
+    std::uint32_t difat = Le32(file_, kFirstDifatSectorAt);
     const std::size_t per_difat = sector_bytes_ / 4 - 1;
     for (std::size_t steps = 0; places.size() < fat_sectors; ++steps) {
       if (steps >= sector_count_) Corrupt("DIFAT", "the chain of DIFAT sectors loops");
       const auto bytes = Sector(difat, "DIFAT");
       if (bytes.size() < sector_bytes_) Corrupt("DIFAT", "a DIFAT sector is cut off");
-      for (std::size_t i = 0; i < per_difat && places.size() < fat_sectors; ++i) places.push_back(Get32(bytes, 4 * i));
-      difat = Get32(bytes, 4 * per_difat);
+      for (std::size_t i = 0; i < per_difat && places.size() < fat_sectors; ++i) places.push_back(Le32(bytes, 4 * i));
+      difat = Le32(bytes, 4 * per_difat);
     }
     fat_.reserve(fat_sectors * (sector_bytes_ / 4));
     for (const std::uint32_t place : places) {
       const auto bytes = Sector(place, "FAT");
       for (std::size_t at = 0; at + 4 <= sector_bytes_; at += 4)
-        fat_.push_back(at + 4 <= bytes.size() ? Get32(bytes, at) : kFreeSector);
+        fat_.push_back(at + 4 <= bytes.size() ? Le32(bytes, at) : kFreeSector);
     }
   }
 
@@ -284,7 +280,7 @@ class CompoundFileReader {
   std::vector<std::uint32_t> RootChildren() const {
     std::vector<std::uint32_t> children;
     std::vector<bool> seen(entries_.size() / kEntryBytes, false);
-    std::vector<std::uint32_t> pending = {Get32(Entry(0), kChildAt)};
+    std::vector<std::uint32_t> pending = {Le32(Entry(0), kChildAt)};
     while (!pending.empty()) {
       const std::uint32_t index = pending.back();
       pending.pop_back();
@@ -293,8 +289,8 @@ class CompoundFileReader {
       if (seen[index]) Corrupt("directory", "entry " + std::to_string(index) + " is in the tree twice");
       seen[index] = true;
       children.push_back(index);
-      pending.push_back(Get32(entry, kLeftAt));
-      pending.push_back(Get32(entry, kRightAt));
+      pending.push_back(Le32(entry, kLeftAt));
+      pending.push_back(Le32(entry, kRightAt));
     }
     return children;
   }
@@ -303,12 +299,12 @@ class CompoundFileReader {
     const std::string place = "stream '" + std::string(name) + "'";
     // Version 3 files may leave garbage in the size's high half.
     const std::uint64_t size = sector_bytes_ == (std::size_t{1} << kSmallSectorShift)
-                                   ? Get32(entry, kSizeAt)
-                                   : Get32(entry, kSizeAt) | std::uint64_t{Get32(entry, kSizeAt + 4)} << 32;
+                                   ? Le32(entry, kSizeAt)
+                                   : Le32(entry, kSizeAt) | std::uint64_t{Le32(entry, kSizeAt + 4)} << 32;
     // Every byte of a stream lies in a sector of its own.
     if (size > file_.size())
       Corrupt(place, "the stream claims " + std::to_string(size) + " bytes, more than the file holds");
-    const std::uint32_t first = Get32(entry, kStartSectorAt);
+    const std::uint32_t first = Le32(entry, kStartSectorAt);
     std::vector<std::uint8_t> bytes = size < mini_cutoff_ ? MiniStreamBytes(first, place) : ChainBytes(first, place);
     if (bytes.size() < size) {
       Corrupt(place, "the stream's sectors hold " + std::to_string(bytes.size()) + " of its " + std::to_string(size) +
@@ -320,14 +316,14 @@ class CompoundFileReader {
 
   std::vector<std::uint8_t> MiniStreamBytes(std::uint32_t first, const std::string& place) const {
     const auto root = Entry(0);
-    std::vector<std::uint8_t> container = ChainBytes(Get32(root, kStartSectorAt), "mini stream");
-    container.resize(std::min<std::size_t>(container.size(), Get32(root, kSizeAt)));
-    const std::vector<std::uint8_t> mini_fat_bytes = ChainBytes(Get32(file_, kFirstMiniFatSectorAt), "mini FAT");
+    std::vector<std::uint8_t> container = ChainBytes(Le32(root, kStartSectorAt), "mini stream");
+    container.resize(std::min<std::size_t>(container.size(), Le32(root, kSizeAt)));
+    const std::vector<std::uint8_t> mini_fat_bytes = ChainBytes(Le32(file_, kFirstMiniFatSectorAt), "mini FAT");
     const std::size_t mini_bytes = std::size_t{1} << kMiniSectorShift;
     const std::size_t mini_count = container.size() / mini_bytes;
     std::vector<std::uint8_t> bytes;
     std::size_t steps = 0;
-    for (std::uint32_t sector = first; sector != kEndOfChain; sector = Get32(mini_fat_bytes, std::size_t{sector} * 4)) {
+    for (std::uint32_t sector = first; sector != kEndOfChain; sector = Le32(mini_fat_bytes, std::size_t{sector} * 4)) {
       if (steps++ >= mini_count) Corrupt(place, "the mini sector chain loops");
       if (sector >= mini_count || std::size_t{sector} * 4 + 4 > mini_fat_bytes.size()) {
         Corrupt(place, "mini sector " + std::to_string(sector) + " lies past the mini stream's end (" +

@@ -13,8 +13,8 @@
 #include "workbook/workbook_file.h"
 #include "workbook/xls/biff_bof.h"
 #include "workbook/xls/biff_cells.h"
+#include "workbook/xls/biff_format.h"
 #include "workbook/xls/biff_globals.h"
-#include "workbook/xls/biff_record_ids.h"
 #include "workbook/xls/biff_record_stream.h"
 #include "workbook/xls/biff_sheet_cells.h"
 #include "workbook/xls/compound_file.h"
@@ -29,9 +29,6 @@ namespace {
 // 22 Mi shared strings (3 bytes each at least) whose UTF-8 is at most twice their bytes, and
 // 11 Mi cells (6 bytes each in MULRK) against a sheet's 16 Mi (biff_sheet_cells.h).
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
-
-// The workbook stream's names: BIFF8 and BIFF5.
-constexpr std::array<std::string_view, 2> kWorkbookStreamNames = {"Workbook", "Book"};
 
 std::string TooLarge(std::uintmax_t size) {
   return "the file is larger than 64 MiB (" + std::to_string(size) + " bytes): no CPI table or report is that large";
@@ -111,7 +108,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(std::span<const std::uint8_t> bytes, c
   if (StartsWithBof(bytes)) {
     stream.assign(bytes.begin(), bytes.end());
   } else {
-    auto found = ReadCompoundFileStream(bytes, path, kWorkbookStreamNames);
+    auto found = ReadCompoundFileStream(bytes, path, biff::kWorkbookStreamNames);
     if (!found) throw ReadError(path, "", "not a BIFF workbook");
     stream = std::move(found->bytes);
   }

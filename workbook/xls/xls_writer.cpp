@@ -10,18 +10,14 @@
 
 #include "workbook/atomic_file.h"
 #include "workbook/file_error.h"
-#include "workbook/xls/biff8_records.h"
+#include "workbook/xls/biff8_record_writer.h"
 #include "workbook/xls/compound_file.h"
 
 namespace parvane {
 namespace {
 
-// BIFF8 addresses rows with 16 bits and columns with 8.
-constexpr std::uint32_t kMaxRow = 65535;
-constexpr std::uint16_t kMaxColumn = 255;
 // BOUNDSHEET and EXTSST hold stream positions in 32 bits.
 constexpr std::size_t kMaxStreamSize = std::numeric_limits<std::uint32_t>::max();
-constexpr std::string_view kWorkbookStreamName = "Workbook";
 // A shorter stream would go to the compound file's mini stream, where Excel's own files never keep
 // the workbook and some versions of it refuse to look; zeros after the last EOF are ignored.
 constexpr std::size_t kMinStreamSize = 4096;
@@ -82,7 +78,7 @@ std::size_t XlsWriter::AddSheet(std::string name) {
   const auto utf16 = Utf16(name);
   if (name.empty()) throw std::invalid_argument("a sheet name cannot be empty");
   if (!utf16) throw std::invalid_argument("the sheet name is not UTF-8");
-  if (utf16->size() > biff8::kMaxSheetNameLength)
+  if (utf16->size() > biff::kMaxSheetNameLength)
     throw std::invalid_argument("sheet name longer than 31 characters: " + name);
   if (name.find_first_of(kForbiddenSheetNameCharacters) != std::string::npos) {
     throw std::invalid_argument("sheet name holds one of : \\ / ? * [ ]: " + name);
@@ -96,13 +92,13 @@ std::size_t XlsWriter::AddSheet(std::string name) {
 
 void XlsWriter::Write(std::size_t sheet, std::uint32_t row, std::uint16_t column, const CellValue& value) {
   if (sheet >= sheets_.size()) throw std::out_of_range("no sheet " + std::to_string(sheet));
-  if (row > kMaxRow) throw std::out_of_range("row " + std::to_string(row) + " is past the last row of a sheet");
-  if (column > kMaxColumn)
+  if (row >= kRows) throw std::out_of_range("row " + std::to_string(row) + " is past the last row of a sheet");
+  if (column >= kColumns)
     throw std::out_of_range("column " + std::to_string(column) + " is past the last column of a sheet");
   if (value.is_text()) {
     const auto utf16 = Utf16(value.text());
     if (!utf16) throw std::invalid_argument("the text of a cell is not UTF-8");
-    if (utf16->size() > biff8::kMaxTextLength)
+    if (utf16->size() > biff::kMaxTextLength)
       throw std::invalid_argument("a cell text is longer than 32767 characters");
   }
   sheets_[sheet].cells.insert_or_assign({row, column}, value);
@@ -110,7 +106,7 @@ void XlsWriter::Write(std::size_t sheet, std::uint32_t row, std::uint16_t column
 
 std::vector<std::uint8_t> XlsWriter::Bytes() const {
   const auto stream = WorkbookStream();
-  return CompoundFileBytes(kWorkbookStreamName, stream);
+  return CompoundFileBytes(biff::kWorkbookStreamName, stream);
 }
 
 std::vector<std::uint8_t> XlsWriter::WorkbookStream() const {
@@ -127,18 +123,18 @@ std::vector<std::uint8_t> XlsWriter::WorkbookStream() const {
     }
   }
 
-  biff8::Stream out;
-  biff8::AppendBof(out, biff8::Substream::kGlobals);
-  biff8::AppendStandardGlobals(out);
+  biff::Stream out;
+  biff::AppendBof(out, biff::SubstreamType::kGlobals);
+  biff::AppendStandardGlobals(out);
   std::vector<std::size_t> sheet_positions;
-  for (const Sheet& sheet : sheets_) sheet_positions.push_back(biff8::AppendBoundSheet(out, *Utf16(sheet.name)));
-  const auto places = biff8::AppendSst(out, strings, references);
-  biff8::AppendExtSst(out, places);
-  biff8::AppendEof(out);
+  for (const Sheet& sheet : sheets_) sheet_positions.push_back(biff::AppendBoundSheet(out, *Utf16(sheet.name)));
+  const auto places = biff::AppendSst(out, strings, references);
+  biff::AppendExtSst(out, places);
+  biff::AppendEof(out);
 
   for (std::size_t i = 0; i < sheets_.size(); ++i) {
     if (out.size() > kMaxStreamSize) throw std::length_error("the workbook is too large for the .xls format");
-    biff8::PatchBoundSheetPosition(out, sheet_positions[i], static_cast<std::uint32_t>(out.size()));
+    biff::PatchBoundSheetPosition(out, sheet_positions[i], static_cast<std::uint32_t>(out.size()));
     CellBounds bounds;
     for (const auto& [place, value] : sheets_[i].cells) {
       if (!Written(value)) continue;
@@ -148,19 +144,19 @@ std::vector<std::uint8_t> XlsWriter::WorkbookStream() const {
       bounds.column_end = std::max(bounds.column_end, static_cast<std::uint16_t>(place.second + 1));
     }
     if (bounds.row_end == 0) bounds = CellBounds{0, 0, 0, 0};
-    biff8::AppendBof(out, biff8::Substream::kWorksheet);
-    biff8::AppendDimensions(out, bounds.first_row, bounds.row_end, bounds.first_column, bounds.column_end);
+    biff::AppendBof(out, biff::SubstreamType::kWorksheet);
+    biff::AppendDimensions(out, bounds.first_row, bounds.row_end, bounds.first_column, bounds.column_end);
     for (const auto& [place, value] : sheets_[i].cells) {
       if (!Written(value)) continue;
       const auto row = static_cast<std::uint16_t>(place.first);
       if (value.is_number()) {
-        biff8::AppendNumber(out, row, place.second, value.number());
+        biff::AppendNumber(out, row, place.second, value.number());
       } else {
-        biff8::AppendLabelSst(out, row, place.second, string_index.at(value.text()));
+        biff::AppendLabelSst(out, row, place.second, string_index.at(value.text()));
       }
     }
-    biff8::AppendWindow2(out, i == 0);
-    biff8::AppendEof(out);
+    biff::AppendWindow2(out, i == 0);
+    biff::AppendEof(out);
   }
   if (out.size() > kMaxStreamSize) throw std::length_error("the workbook is too large for the .xls format");
   if (out.size() < kMinStreamSize) out.resize(kMinStreamSize, 0);
@@ -174,8 +170,9 @@ void XlsWriter::Save(const std::filesystem::path& path) const {
   } catch (const std::length_error& error) {
     throw WriteError(path, "", error.what());
   }
-  SaveAtomically(
-      path, [&](const std::filesystem::path& temporary) { WriteCompoundFile(temporary, kWorkbookStreamName, stream); });
+  SaveAtomically(path, [&](const std::filesystem::path& temporary) {
+    WriteCompoundFile(temporary, biff::kWorkbookStreamName, stream);
+  });
 }
 
 }  // namespace parvane

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "workbook/cell_value.h"
+#include "workbook/xls/biff_format.h"
 
 namespace parvane {
 
@@ -16,6 +17,10 @@ namespace parvane {
 // every cell in the default style. Nothing touches the disk until Save.
 class XlsWriter {
  public:
+  // The rows and columns of a sheet.
+  static constexpr std::size_t kRows = biff::kRowCount;
+  static constexpr std::size_t kColumns = biff::kColumnCount;
+
   // Adds a worksheet and returns its index. Throws std::invalid_argument for a name Excel refuses
   // (empty, longer than 31 characters, or holding one of : \ / ? * [ ]).
   std::size_t AddSheet(std::string name);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/xls/biff_record_ids.h"
+#include "workbook/xls/biff_format.h"
 
 namespace parvane::biff {
 

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "workbook/xls/biff8_records.h"
+#include "workbook/xls/biff8_record_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 
-namespace parvane::biff8 {
+namespace parvane::biff {
 namespace {
 
-// BIFF8 is the record format of Excel 97 and later.
-constexpr std::uint16_t kBiff8Version = 0x0600;
 // Build and year of the application that wrote the file; readers only look for plausible values,
 // these are those of Excel 97.
 constexpr std::uint16_t kBuildId = 0x0DBB;
@@ -99,9 +97,6 @@ constexpr std::array<StyleRow, 6> kStandardStyles = {{
     {20, kPercentStyle},
 }};
 
-// SST string header: character count (2 bytes) and option flags (1 byte); it is never split.
-constexpr std::size_t kStringHeaderSize = 3;
-constexpr std::uint8_t kHighByteFlag = 0x01;
 // EXTSST: at least 8 strings per bucket, at most 128 buckets, as Excel does.
 constexpr std::size_t kMinStringsPerBucket = 8;
 constexpr std::size_t kMaxBuckets = 128;
@@ -215,7 +210,7 @@ class SstBuilder {
 
 }  // namespace
 
-void AppendBof(Stream& out, Substream kind) {
+void AppendBof(Stream& out, SubstreamType kind) {
   Header(out, kBofId, 16);
   Put16(out, kBiff8Version);
   Put16(out, static_cast<std::uint16_t>(kind));
@@ -383,4 +378,4 @@ void AppendStandardGlobals(Stream& out) {
   for (const StyleRow& style : kStandardStyles) AppendBuiltInStyle(out, style.xf, style.style);
 }
 
-}  // namespace parvane::biff8
+}  // namespace parvane::biff
