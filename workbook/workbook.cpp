@@ -1,39 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/workbook.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
+#include <span>
 
 #include "workbook/file_error.h"
 #include "workbook/workbook_file.h"
-#include "workbook/xls/compound_file.h"
 #include "workbook/xls/xls_reader.h"
 #include "workbook/xlsx/xlsx_reader.h"
 
 namespace parvane {
 namespace {
 
-constexpr std::array<unsigned char, 4> kZipSignature = {'P', 'K', 0x03, 0x04};
-
-// A BIFF stream saved without a compound file around it (Excel 2.x to 4.0) starts with a BOF
-// record: 0x0009, 0x0209, 0x0409 or 0x0809, low byte first. The .xls reader names its version.
-bool StartsWithBiffBof(const std::array<unsigned char, 8>& head, std::size_t length) {
-  return length >= 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04 || head[1] == 0x08);
-}
+// Enough of the file's start for every reader's signature: a compound file's is 8 bytes long.
+constexpr std::size_t kHeadBytes = 8;
+constexpr std::array<std::uint8_t, 4> kZipSignature = {'P', 'K', 0x03, 0x04};
 
 }  // namespace
 
 std::unique_ptr<Workbook> OpenWorkbook(const std::filesystem::path& path) {
   std::ifstream file = OpenWorkbookFile(path);
-  std::array<unsigned char, 8> head{};
-  file.read(reinterpret_cast<char*>(head.data()), head.size());
-  const auto length = static_cast<std::size_t>(file.gcount());
-  if (length == 0) throw ReadError(path, "", "the file is empty");
-  if (length >= kZipSignature.size() && std::memcmp(head.data(), kZipSignature.data(), kZipSignature.size()) == 0) {
+  std::array<std::uint8_t, kHeadBytes> bytes{};
+  file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+  const std::span<const std::uint8_t> head(bytes.data(), static_cast<std::size_t>(file.gcount()));
+  if (head.empty()) throw ReadError(path, "", "the file is empty");
+  if (head.size() >= kZipSignature.size() && std::equal(kZipSignature.begin(), kZipSignature.end(), head.begin())) {
     return OpenXlsxWorkbook(path);
   }
-  if ((length == kCompoundFileSignature.size() && head == kCompoundFileSignature) || StartsWithBiffBof(head, length)) {
+  if (LooksLikeBiff(head)) {
     // Handed on open, so that the file is found and opened once; rewound, as its head was read.
     file.clear();
     if (!file.seekg(0)) throw ReadError(path, "", "the file cannot be read");

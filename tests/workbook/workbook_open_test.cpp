@@ -46,6 +46,11 @@ TEST(XlsOpenWorkbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
        "not a workbook"},
       {"a folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
        "it is a folder, not a workbook"},
+      // Known by its BOF record alone and handed to the .xls reader, which names its version.
+      {"a bare BIFF4 stream",
+       [](const std::filesystem::path& path) { WriteFile(path, std::string("\x09\x04\x04\x00\x00\x00\x10\x00", 8)); },
+       "the file is an Excel 4.0 worksheet (BIFF4), which this program does not read (Excel 5.0 and later workbooks "
+       "only)"},
   };
   for (const OpenFailureCase& c : cases) {
     TempDir folder;

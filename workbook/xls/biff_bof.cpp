@@ -15,9 +15,7 @@ constexpr const char* kOlderProblemEnd = ", which this program does not read (Ex
 
 }  // namespace
 
-bool IsBof(const Record& record) {
-  return record.id == kBofId || record.id == kBiff2BofId || record.id == kBiff3BofId || record.id == kBiff4BofId;
-}
+bool IsBofId(std::uint16_t id) { return id == kBofId || id == kBiff2BofId || id == kBiff3BofId || id == kBiff4BofId; }
 
 Bof ReadBof(const std::filesystem::path& file, const Record& record) {
   switch (record.id) {

@@ -14,8 +14,9 @@ struct Bof {
   std::uint16_t type = 0;  // a SubstreamType, or whatever else the file says
 };
 
-// Whether the record is a BOF record of any BIFF version.
-bool IsBof(const Record& record);
+// Whether the id is that of a BOF record of any BIFF version.
+bool IsBofId(std::uint16_t id);
+inline bool IsBof(const Record& record) { return IsBofId(record.id); }
 
 // The BOF record's version and substream type. Throws FileError for one that is no BOF, and for
 // the versions before BIFF5 and unknown ones, naming what the file is.

@@ -158,6 +158,9 @@ constexpr std::uint8_t kRootEntry = 5;
 using biff::Le16;
 using biff::Le32;
 
+// The first eight bytes of every compound file.
+constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
 // The name of a directory entry is UTF-16; the format compares names ignoring case.
 bool SameName(std::span<const std::uint8_t> entry, std::string_view name) {
   const std::size_t length = Le16(entry, kNameLengthAt);
@@ -174,10 +177,7 @@ bool SameName(std::span<const std::uint8_t> entry, std::string_view name) {
 class CompoundFileReader {
  public:
   CompoundFileReader(std::span<const std::uint8_t> file, const std::filesystem::path& path) : file_(file), path_(path) {
-    if (file.size() < kCompoundFileSignature.size() ||
-        !std::equal(kCompoundFileSignature.begin(), kCompoundFileSignature.end(), file.begin())) {
-      throw ReadError(path, "", "not a compound file");
-    }
+    if (!LooksLikeCompoundFile(file)) throw ReadError(path, "", "not a compound file");
     if (file.size() < kHeaderBytes) Corrupt("header", "the header is cut off");
     if (Le16(file, kByteOrderAt) != kLittleEndianMark) Corrupt("header", "no byte-order mark");
     const std::uint16_t shift = Le16(file, kSectorShiftAt);
@@ -346,6 +346,10 @@ class CompoundFileReader {
 };
 
 }  // namespace
+
+bool LooksLikeCompoundFile(std::span<const std::uint8_t> head) {
+  return head.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), head.begin());
+}
 
 std::optional<CompoundStream> ReadCompoundFileStream(std::span<const std::uint8_t> file,
                                                      const std::filesystem::path& path,

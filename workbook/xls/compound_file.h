@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,8 +13,8 @@ namespace parvane {
 
 // The OLE2 compound file around an .xls workbook: one stream of the given name ("Workbook").
 
-// The first eight bytes of every compound file.
-inline constexpr std::array<std::uint8_t, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+// Whether `head`, a file's first bytes, starts with the signature of every compound file.
+bool LooksLikeCompoundFile(std::span<const std::uint8_t> head);
 
 std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream);
 

@@ -48,9 +48,7 @@ std::vector<std::uint8_t> ReadWholeFile(std::istream& file, const std::filesyste
 
 // A BIFF stream saved without a compound file around it: what Excel 2.x to 4.0 wrote.
 bool StartsWithBof(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4) return false;
-  const biff::Record first{biff::Le16(bytes, 0), 0, {}};
-  return biff::IsBof(first);
+  return bytes.size() >= biff::kRecordHeaderSize && biff::IsBofId(biff::Le16(bytes, 0));
 }
 
 class XlsWorkbook final : public Workbook {
@@ -100,6 +98,8 @@ class XlsWorkbook final : public Workbook {
 };
 
 }  // namespace
+
+bool LooksLikeBiff(std::span<const std::uint8_t> head) { return LooksLikeCompoundFile(head) || StartsWithBof(head); }
 
 std::unique_ptr<Workbook> OpenXlsWorkbook(std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
   if (bytes.empty()) throw ReadError(path, "", "the file is empty");

@@ -16,6 +16,11 @@ namespace parvane {
 // older versions (BIFF2-4), which it names.
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path);
 
+// Whether a file whose first bytes are `head` (8 of them where the file is that long) is one for
+// this reader: a compound file, or a BIFF stream saved without one, which starts with a BOF record
+// of any version (Excel 2.x to 4.0 saved those; the reader names their version).
+bool LooksLikeBiff(std::span<const std::uint8_t> head);
+
 // The same from `file`, open for reading at its start and read to its end; `path` names it in
 // errors.
 std::unique_ptr<Workbook> OpenXlsWorkbook(std::istream& file, const std::filesystem::path& path);
