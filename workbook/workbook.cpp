@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/workbook.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -11,13 +10,13 @@
 #include "workbook/workbook_file.h"
 #include "workbook/xls/xls_reader.h"
 #include "workbook/xlsx/xlsx_reader.h"
+#include "workbook/xlsx/zip_package.h"
 
 namespace parvane {
 namespace {
 
 // Enough of the file's start for every reader's signature: a compound file's is 8 bytes long.
 constexpr std::size_t kHeadBytes = 8;
-constexpr std::array<std::uint8_t, 4> kZipSignature = {'P', 'K', 0x03, 0x04};
 
 }  // namespace
 
@@ -27,9 +26,7 @@ std::unique_ptr<Workbook> OpenWorkbook(const std::filesystem::path& path) {
   file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
   const std::span<const std::uint8_t> head(bytes.data(), static_cast<std::size_t>(file.gcount()));
   if (head.empty()) throw ReadError(path, "", "the file is empty");
-  if (head.size() >= kZipSignature.size() && std::equal(kZipSignature.begin(), kZipSignature.end(), head.begin())) {
-    return OpenXlsxWorkbook(path);
-  }
+  if (LooksLikeZipPackage(head)) return OpenXlsxWorkbook(path);
   if (LooksLikeBiff(head)) {
     // Handed on open, so that the file is found and opened once; rewound, as its head was read.
     file.clear();

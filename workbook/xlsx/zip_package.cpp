@@ -3,6 +3,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "workbook/file_error.h"
@@ -114,6 +116,12 @@ ZipRawStream ZipPackage::open_raw(const ZipMember& member) const {
       zip_fopen_index(archive_.get(), member.index, ZIP_FL_COMPRESSED));
   if (!file) throw ReadError(file_, member.name, ZipProblem(zip_error_code_zip(zip_get_error(archive_.get()))));
   return ZipRawStream(std::move(file), file_, member.name);
+}
+
+bool LooksLikeZipPackage(std::span<const std::uint8_t> head) {
+  constexpr std::array<std::uint8_t, 4> kLocalHeaderSignature = {'P', 'K', 0x03, 0x04};
+  return head.size() >= kLocalHeaderSignature.size() &&
+         std::equal(kLocalHeaderSignature.begin(), kLocalHeaderSignature.end(), head.begin());
 }
 
 }  // namespace parvane

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,5 +80,8 @@ class ZipPackage {
   std::unique_ptr<std::vector<std::uint8_t>> bytes_;
   std::unique_ptr<zip, Closer> archive_;
 };
+
+// Whether `head`, a file's first bytes, starts as a zip package does: with a member's local header.
+bool LooksLikeZipPackage(std::span<const std::uint8_t> head);
 
 }  // namespace parvane
