@@ -194,11 +194,7 @@ std::string CellRecordReader::ReadStringRecord(const Record& formula, RecordCurs
     std::size_t end = 0;
     return ReadText(file_, *string, 0, 2, coding_, end);
   }
-  std::vector<Record> records = {*string};
-  while (const auto next = cursor.Peek()) {
-    if (next->id != kContinueId) break;
-    records.push_back(*cursor.Next());
-  }
+  const std::vector<Record> records = cursor.WithContinues(*string);
   RequireAtLeast(file_, *string, 3);
   ContinuedRecord in(records);
   const auto header = in.Take(3);

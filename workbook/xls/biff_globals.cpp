@@ -91,12 +91,7 @@ class GlobalsReader {
   }
 
   void ReadSst(const Record& sst, RecordCursor& cursor) {
-    std::vector<Record> records = {sst};
-    while (const auto next = cursor.Peek()) {
-      if (next->id != kContinueId) break;
-      records.push_back(*cursor.Next());
-    }
-    globals_.shared_strings = ReadSharedStringTable(records, file_);
+    globals_.shared_strings = ReadSharedStringTable(cursor.WithContinues(sst), file_);
   }
 
   void ReadBoundSheet(const Record& record) {

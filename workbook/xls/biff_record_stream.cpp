@@ -57,6 +57,15 @@ std::optional<Record> RecordCursor::Peek() const {
   return record;
 }
 
+std::vector<Record> RecordCursor::WithContinues(const Record& first) {
+  std::vector<Record> records = {first};
+  while (const auto next = Peek()) {
+    if (next->id != kContinueId) break;
+    records.push_back(*Next());
+  }
+  return records;
+}
+
 std::optional<Record> RecordCursor::Next() {
   auto record = Peek();
   if (record) offset_ += kRecordHeaderSize + record->data.size();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "workbook/xls/biff_format.h"
 
@@ -38,6 +39,8 @@ class RecordCursor {
   std::optional<Record> Next();
   // The record Next() would return, without moving past it.
   std::optional<Record> Peek() const;
+  // `first`, the record just taken, with the CONTINUE records that follow it, which are taken too.
+  std::vector<Record> WithContinues(const Record& first);
 
   const std::filesystem::path& file() const { return file_; }
 
