@@ -138,9 +138,8 @@ void CellRecordReader::ReadLabel(const Record& record) {
   RequireAtLeast(file_, record, kCellHeaderBytes);
   std::uint16_t row = 0, column = 0;
   Place(record, 2, row, column);
-  std::size_t end = 0;
   // RSTRING's formatting runs follow the text and are passed over.
-  cells_.AddText(row, column, ReadText(file_, record, kCellHeaderBytes, 2, coding_, end));
+  cells_.AddText(row, column, ReadText(file_, record, kCellHeaderBytes, 2, coding_));
 }
 
 void CellRecordReader::AddBoolOrError(const Record& record, std::uint16_t row, std::uint16_t column, std::uint8_t value,
@@ -191,8 +190,7 @@ std::string CellRecordReader::ReadStringRecord(const Record& formula, RecordCurs
              (string ? RecordPlace(*string) : std::string("the stream's end")) + ")");
   }
   if (coding_.version == Version::kBiff5) {
-    std::size_t end = 0;
-    return ReadText(file_, *string, 0, 2, coding_, end);
+    return ReadText(file_, *string, 0, 2, coding_);
   }
   const std::vector<Record> records = cursor.WithContinues(*string);
   RequireAtLeast(file_, *string, 3);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "workbook/file_error.h"
+#include "workbook/xls/biff_bof.h"
 #include "workbook/xls/biff_format.h"
 #include "workbook/xls/biff_sst.h"
 #include "workbook/xls/biff_text.h"
@@ -98,9 +99,7 @@ class GlobalsReader {
     RequireAtLeast(file_, record, kBoundSheetNameAt);
     const std::size_t offset = Le32(record.data, 0);
     if (record.data[kBoundSheetTypeAt] != kBoundSheetWorksheet) return;
-    const TextCoding coding{globals_.version, globals_.code_page ? &*globals_.code_page : nullptr};
-    std::size_t end = 0;
-    std::string name = ReadText(file_, record, kBoundSheetNameAt, 1, coding, end);
+    std::string name = ReadText(file_, record, kBoundSheetNameAt, 1, globals_.text_coding());
     if (IsWorksheet(record, name, offset)) globals_.worksheets.push_back(SheetPlace{std::move(name), offset});
   }
 

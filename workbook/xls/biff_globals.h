@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "workbook/xls/biff_bof.h"
+#include "workbook/xls/biff_format.h"
+#include "workbook/xls/biff_text.h"
 #include "workbook/xls/code_page_decoder.h"
 
 namespace parvane::biff {
@@ -28,6 +29,9 @@ struct Globals {
   // The worksheets in workbook order: chart, macro and dialog sheets are left out.
   std::vector<SheetPlace> worksheets;
   std::vector<std::string> shared_strings;
+
+  // How the workbook's texts are stored, valid while these globals live.
+  TextCoding text_coding() const { return {version, code_page ? &*code_page : nullptr}; }
 };
 
 // Reads the globals of a workbook stream. Throws FileError for a stream that is no BIFF5 or

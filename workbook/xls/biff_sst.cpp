@@ -35,8 +35,7 @@ std::vector<std::string> ReadSharedStringTable(std::span<const Record> records, 
     const auto header = in.Take(kStringHeaderSize);
     const std::size_t characters = Le16(header, 0);
     const std::uint8_t flags = header[2];
-    const std::size_t extra =
-        (flags & kRichTextFlag ? kRichRunCountBytes : 0) + (flags & kPhoneticFlag ? kPhoneticSizeBytes : 0);
+    const std::size_t extra = ExtraFieldBytes(flags);
     if (in.left() < extra) throw error(kCutOffProblem);
     const auto fields = in.Take(extra);
     const std::size_t runs = flags & kRichTextFlag ? Le16(fields, 0) : 0;

@@ -48,7 +48,7 @@ bool Utf16Appender::Put(std::uint16_t unit) {
 }
 
 std::string ReadText(const std::filesystem::path& file, const Record& record, std::size_t at, std::size_t count_bytes,
-                     const TextCoding& coding, std::size_t& end) {
+                     const TextCoding& coding) {
   const auto data = record.data;
   const bool biff8 = coding.version == Version::kBiff8;
   RequireAtLeast(file, record, at + count_bytes + (biff8 ? 1 : 0));
@@ -65,12 +65,10 @@ std::string ReadText(const std::filesystem::path& file, const Record& record, st
       Fail(file, record,
            "a text does not read in the workbook's code page " + std::to_string(coding.code_page->code_page()));
     }
-    end = at + characters;
     return text;
   }
   const std::uint8_t flags = data[at++];
-  const std::size_t extra =
-      (flags & kRichTextFlag ? kRichRunCountBytes : 0) + (flags & kPhoneticFlag ? kPhoneticSizeBytes : 0);
+  const std::size_t extra = ExtraFieldBytes(flags);
   const std::size_t unit = flags & kHighByteFlag ? 2 : 1;
   if (data.size() - at < extra || (data.size() - at - extra) / unit < characters) {
     Fail(file, record,
@@ -83,7 +81,6 @@ std::string ReadText(const std::filesystem::path& file, const Record& record, st
   if (!AppendUnits(data.subspan(at, characters * unit), unit == 2, out) || !out.Finish()) {
     Fail(file, record, kLoneSurrogateProblem);
   }
-  end = at + characters * unit;
   return text;
 }
 

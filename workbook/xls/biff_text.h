@@ -37,10 +37,10 @@ constexpr const char* kLoneSurrogateProblem = "a text holds an unpaired UTF-16 s
 
 // A text that lies in one record from `at` on: its character count of `count_bytes` (1 or 2),
 // then, in BIFF8, its flags (rich-text and phonetic fields are passed over), then the
-// characters. Sets `end` to the first byte after the characters. Throws FileError naming the
-// record when the record is too short or the text is not valid in its coding.
+// characters; what follows them is left to the caller. Throws FileError naming the record when
+// the record is too short or the text is not valid in its coding.
 std::string ReadText(const std::filesystem::path& file, const Record& record, std::size_t at, std::size_t count_bytes,
-                     const TextCoding& coding, std::size_t& end);
+                     const TextCoding& coding);
 
 enum class TextEnd { kRead, kCutOff, kLoneSurrogate };
 

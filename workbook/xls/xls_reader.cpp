@@ -76,8 +76,7 @@ class XlsWorkbook final : public Workbook {
   void ReadCells(const biff::SheetPlace& sheet, biff::SheetCells& cells) const {
     biff::RecordCursor cursor(stream_, sheet.offset, path_);
     cursor.Next();  // its BOF, checked when the globals were read
-    const biff::TextCoding coding{globals_.version, globals_.code_page ? &*globals_.code_page : nullptr};
-    biff::CellRecordReader reader(path_, coding, globals_.shared_strings.size(), cells);
+    biff::CellRecordReader reader(path_, globals_.text_coding(), globals_.shared_strings.size(), cells);
     std::size_t nested = 0;
     while (const auto record = cursor.Next()) {
       if (biff::IsBof(*record)) {
