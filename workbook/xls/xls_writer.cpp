@@ -62,12 +62,32 @@ bool SameSheetName(std::u16string_view a, std::u16string_view b) {
                     [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-struct CellBounds {
-  std::uint32_t first_row = std::numeric_limits<std::uint32_t>::max();
-  std::uint32_t row_end = 0;
-  std::uint16_t first_column = std::numeric_limits<std::uint16_t>::max();
-  std::uint16_t column_end = 0;
+// The rows and columns a sheet's cells take, as DIMENSIONS gives them: "first used" and "last
+// used + 1", all zero for a sheet without cells.
+class CellBounds {
+ public:
+  void Add(std::uint32_t row, std::uint16_t column) {
+    first_row_ = std::min(first_row_, row);
+    row_end_ = std::max(row_end_, row + 1);
+    first_column_ = std::min(first_column_, column);
+    column_end_ = std::max(column_end_, static_cast<std::uint16_t>(column + 1));
+  }
+  bool empty() const { return row_end_ == 0; }
+  std::uint32_t first_row() const { return empty() ? 0 : first_row_; }
+  std::uint32_t row_end() const { return row_end_; }
+  std::uint16_t first_column() const { return empty() ? 0 : first_column_; }
+  std::uint16_t column_end() const { return column_end_; }
+
+ private:
+  std::uint32_t first_row_ = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t row_end_ = 0;
+  std::uint16_t first_column_ = std::numeric_limits<std::uint16_t>::max();
+  std::uint16_t column_end_ = 0;
 };
+
+void CheckStreamSize(const std::vector<std::uint8_t>& stream) {
+  if (stream.size() > kMaxStreamSize) throw std::length_error("the workbook is too large for the .xls format");
+}
 
 // Empty texts are left out: a missing cell reads as empty text, so nothing is lost.
 bool Written(const CellValue& value) { return value.is_number() || !value.text().empty(); }
@@ -109,56 +129,70 @@ std::vector<std::uint8_t> XlsWriter::Bytes() const {
   return CompoundFileBytes(biff::kWorkbookStreamName, stream);
 }
 
-std::vector<std::uint8_t> XlsWriter::WorkbookStream() const {
+// The texts of the written cells, each once, in the order they are first met; LABELSST refers
+// to them by index. `references` counts the cells that refer to the table.
+struct XlsWriter::StringTable {
   std::vector<std::u16string> strings;
-  std::unordered_map<std::string, std::uint32_t> string_index;
+  std::unordered_map<std::string, std::uint32_t> index;
   std::uint32_t references = 0;
+};
+
+XlsWriter::StringTable XlsWriter::CollectStrings() const {
+  StringTable table;
   for (const Sheet& sheet : sheets_) {
     for (const auto& [place, value] : sheet.cells) {
       if (!value.is_text() || !Written(value)) continue;
-      ++references;
-      if (string_index.try_emplace(value.text(), static_cast<std::uint32_t>(strings.size())).second) {
-        strings.push_back(*Utf16(value.text()));
+      ++table.references;
+      if (table.index.try_emplace(value.text(), static_cast<std::uint32_t>(table.strings.size())).second) {
+        table.strings.push_back(*Utf16(value.text()));
       }
     }
   }
+  return table;
+}
 
-  biff::Stream out;
+std::vector<std::size_t> XlsWriter::AppendGlobals(std::vector<std::uint8_t>& out, const StringTable& table) const {
   biff::AppendBof(out, biff::SubstreamType::kGlobals);
   biff::AppendStandardGlobals(out);
   std::vector<std::size_t> sheet_positions;
   for (const Sheet& sheet : sheets_) sheet_positions.push_back(biff::AppendBoundSheet(out, *Utf16(sheet.name)));
-  const auto places = biff::AppendSst(out, strings, references);
+  const auto places = biff::AppendSst(out, table.strings, table.references);
   biff::AppendExtSst(out, places);
   biff::AppendEof(out);
+  return sheet_positions;
+}
 
-  for (std::size_t i = 0; i < sheets_.size(); ++i) {
-    if (out.size() > kMaxStreamSize) throw std::length_error("the workbook is too large for the .xls format");
-    biff::PatchBoundSheetPosition(out, sheet_positions[i], static_cast<std::uint32_t>(out.size()));
-    CellBounds bounds;
-    for (const auto& [place, value] : sheets_[i].cells) {
-      if (!Written(value)) continue;
-      bounds.first_row = std::min(bounds.first_row, place.first);
-      bounds.row_end = std::max(bounds.row_end, place.first + 1);
-      bounds.first_column = std::min(bounds.first_column, place.second);
-      bounds.column_end = std::max(bounds.column_end, static_cast<std::uint16_t>(place.second + 1));
-    }
-    if (bounds.row_end == 0) bounds = CellBounds{0, 0, 0, 0};
-    biff::AppendBof(out, biff::SubstreamType::kWorksheet);
-    biff::AppendDimensions(out, bounds.first_row, bounds.row_end, bounds.first_column, bounds.column_end);
-    for (const auto& [place, value] : sheets_[i].cells) {
-      if (!Written(value)) continue;
-      const auto row = static_cast<std::uint16_t>(place.first);
-      if (value.is_number()) {
-        biff::AppendNumber(out, row, place.second, value.number());
-      } else {
-        biff::AppendLabelSst(out, row, place.second, string_index.at(value.text()));
-      }
-    }
-    biff::AppendWindow2(out, i == 0);
-    biff::AppendEof(out);
+void XlsWriter::AppendSheet(std::vector<std::uint8_t>& out, const Sheet& sheet, const StringTable& table,
+                            bool selected) {
+  CellBounds bounds;
+  for (const auto& [place, value] : sheet.cells) {
+    if (Written(value)) bounds.Add(place.first, place.second);
   }
-  if (out.size() > kMaxStreamSize) throw std::length_error("the workbook is too large for the .xls format");
+  biff::AppendBof(out, biff::SubstreamType::kWorksheet);
+  biff::AppendDimensions(out, bounds.first_row(), bounds.row_end(), bounds.first_column(), bounds.column_end());
+  for (const auto& [place, value] : sheet.cells) {
+    if (!Written(value)) continue;
+    const auto row = static_cast<std::uint16_t>(place.first);
+    if (value.is_number()) {
+      biff::AppendNumber(out, row, place.second, value.number());
+    } else {
+      biff::AppendLabelSst(out, row, place.second, table.index.at(value.text()));
+    }
+  }
+  biff::AppendWindow2(out, selected);
+  biff::AppendEof(out);
+}
+
+std::vector<std::uint8_t> XlsWriter::WorkbookStream() const {
+  const StringTable table = CollectStrings();
+  biff::Stream out;
+  const std::vector<std::size_t> sheet_positions = AppendGlobals(out, table);
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    CheckStreamSize(out);
+    biff::PatchBoundSheetPosition(out, sheet_positions[i], static_cast<std::uint32_t>(out.size()));
+    AppendSheet(out, sheets_[i], table, i == 0);
+  }
+  CheckStreamSize(out);
   if (out.size() < kMinStreamSize) out.resize(kMinStreamSize, 0);
   return out;
 }

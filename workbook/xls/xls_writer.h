@@ -41,8 +41,15 @@ class XlsWriter {
     std::string name;
     std::map<std::pair<std::uint32_t, std::uint16_t>, CellValue> cells;
   };
+  struct StringTable;
+
   // The BIFF8 records of the "Workbook" stream; throws std::length_error past 4 GiB.
   std::vector<std::uint8_t> WorkbookStream() const;
+  // Its steps: the shared strings, the globals (returning where each BOUNDSHEET's stream position
+  // is to be patched), one sheet's substream.
+  StringTable CollectStrings() const;
+  std::vector<std::size_t> AppendGlobals(std::vector<std::uint8_t>& out, const StringTable& table) const;
+  static void AppendSheet(std::vector<std::uint8_t>& out, const Sheet& sheet, const StringTable& table, bool selected);
 
   std::vector<Sheet> sheets_;
 };
