@@ -19,7 +19,7 @@ std::optional<BuyingPower> BuyingPowerOver(const SalaryHistory& history, const C
   if (power.last_year == power.first_year) return power;
 
   const double first_salary = first->second.row[kSalaryPaid].number();
-  power.salary_change = last.second.row[kSalaryPaid].number() / first_salary - 1;
+  power.salary_growth = last.second.row[kSalaryPaid].number() / first_salary - 1;
 
   // Walking the table rather than every year keeps a history with far-apart years cheap.
   double prices = 1;
@@ -32,8 +32,8 @@ std::optional<BuyingPower> BuyingPowerOver(const SalaryHistory& history, const C
     power.year_without_cpi = wanted;
     return power;
   }
-  power.price_change = prices - 1;
-  power.buying_power_change = (1 + *power.salary_change) / prices - 1;
+  power.price_growth = prices - 1;
+  power.buying_power_growth = (1 + *power.salary_growth) / prices - 1;
   return power;
 }
 

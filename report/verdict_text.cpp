@@ -30,16 +30,16 @@ std::string SignedPercent(double fraction) {
 std::optional<VerdictLine> VerdictLineFor(const std::optional<BuyingPower>& power, std::string_view cpi_file_name) {
   if (!power) return std::nullopt;
   const std::string first = std::to_string(power->first_year);
-  if (!power->salary_change) return VerdictLine{"Only " + first + ": nothing to compare", VerdictTone::Neutral};
+  if (!power->salary_growth) return VerdictLine{"Only " + first + ": nothing to compare", VerdictTone::Neutral};
   const std::string span = "From " + first + " to " + std::to_string(power->last_year) + ": ";
   if (power->year_without_cpi) {
     return VerdictLine{span + "no CPI for " + std::to_string(*power->year_without_cpi) + " in " +
                            std::string(cpi_file_name) + ", so the price change is unknown",
                        VerdictTone::Neutral};
   }
-  const std::string changes = span + "salary " + SignedPercent(*power->salary_change) + ", prices " +
-                              SignedPercent(power->price_change.value()) + ": ";
-  const double change = power->buying_power_change.value();
+  const std::string changes = span + "salary " + SignedPercent(*power->salary_growth) + ", prices " +
+                              SignedPercent(power->price_growth.value()) + ": ";
+  const double change = power->buying_power_growth.value();
   if (RoundsToZero(change)) return VerdictLine{changes + "the same buying power as in " + first, VerdictTone::Neutral};
   if (change > 0) {
     return VerdictLine{changes + Percent(change) + " % more buying power than in " + first, VerdictTone::Grew};

@@ -37,10 +37,10 @@ struct VerdictCase {
   bool verdict;
   long first_year = 0;
   long last_year = 0;
-  std::optional<double> salary_change = {};
-  std::optional<double> price_change = {};
+  std::optional<double> salary_growth = {};
+  std::optional<double> price_growth = {};
   std::optional<long> year_without_cpi = {};
-  std::optional<double> buying_power_change = {};
+  std::optional<double> buying_power_growth = {};
 };
 
 // clang-format off
@@ -89,10 +89,10 @@ TEST_P(BuyingPowerTest, ComparesTheLastSalaryWithTheFirstAndThePricesBetween) {
   if (!power) return;
   EXPECT_EQ(power->first_year, tested.first_year);
   EXPECT_EQ(power->last_year, tested.last_year);
-  ExpectNear(power->salary_change, tested.salary_change, "the salary change");
-  ExpectNear(power->price_change, tested.price_change, "the price change");
+  ExpectNear(power->salary_growth, tested.salary_growth, "the salary growth");
+  ExpectNear(power->price_growth, tested.price_growth, "the price growth");
   EXPECT_EQ(power->year_without_cpi, tested.year_without_cpi);
-  ExpectNear(power->buying_power_change, tested.buying_power_change, "the buying power change");
+  ExpectNear(power->buying_power_growth, tested.buying_power_growth, "the buying power growth");
 }
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, BuyingPowerTest, ::testing::ValuesIn(kVerdictCases), testing::NamedByBehaviour());

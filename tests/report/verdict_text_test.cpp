@@ -15,24 +15,24 @@ BuyingPower Span(long first_year, long last_year) {
   return power;
 }
 
-BuyingPower Compared(double salary_change, double price_change) {
+BuyingPower Compared(double salary_growth, double price_growth) {
   BuyingPower power = Span(2010, 2024);
-  power.salary_change = salary_change;
-  power.price_change = price_change;
-  power.buying_power_change = (1 + salary_change) / (1 + price_change) - 1;
+  power.salary_growth = salary_growth;
+  power.price_growth = price_growth;
+  power.buying_power_growth = (1 + salary_growth) / (1 + price_growth) - 1;
   return power;
 }
 
 BuyingPower WithoutCpi(long year) {
   BuyingPower power = Span(2010, 2024);
-  power.salary_change = 0.2;
+  power.salary_growth = 0.2;
   power.year_without_cpi = year;
   return power;
 }
 
-BuyingPower WithBuyingPower(double change) {
+BuyingPower WithBuyingPower(double growth) {
   BuyingPower power = Compared(0.1, 0.1);
-  power.buying_power_change = change;
+  power.buying_power_growth = growth;
   return power;
 }
 
