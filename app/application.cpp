@@ -17,7 +17,6 @@
 #include "app/busy_cursor.h"
 #include "app/people_list_model.h"
 #include "app/user_text.h"
-#include "data/buying_power.h"
 #include "data/name_search.h"
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
@@ -199,8 +198,8 @@ void Application::WriteData() {
     WriteReport(result.history, files_.output);
     const Table report = ReadReport(files_.output);
     if (report.row_count() > 0) {
-      const std::optional<VerdictLine> verdict = VerdictLineFor(BuyingPowerOver(result.history, result.cpi_table),
-                                                                ShownFileName(files_.Inflation_CPI_File, files_.root));
+      const std::optional<VerdictLine> verdict =
+          VerdictLineForHistory(result, ShownFileName(files_.Inflation_CPI_File, files_.root));
       OpenChartWindow(report, QString::fromStdString(full_name),
                       QString::fromStdString(files_.output.parent_path().string()), verdict, &window_,
                       &SaveFailureText);

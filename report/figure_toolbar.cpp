@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSizePolicy>
 #include <QTimer>
 
@@ -213,6 +214,13 @@ void FigureToolbar::Save() {
   // ("J. R. SMITH") seem to have one.
   if (!IsPdf(path) && !path.endsWith(".png", Qt::CaseInsensitive))
     path += dialog.selectedNameFilter() == filters[1] ? ".pdf" : ".png";
+  // A figure shown smaller on a small screen is saved as it is drawn at full size.
+  const double shown_density = FigureDensity(plot_);
+  SetFigureDensity(plot_, chart_, 1);
+  const auto show_again = qScopeGuard([this, shown_density] {
+    SetFigureDensity(plot_, chart_, shown_density);
+    plot_.replot();
+  });
   try {
     SaveFigure(plot_, path, chart_.title->text());
   } catch (const FileError& error) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,13 @@
 #include <QToolBar>
 
 #include "report/salary_chart.h"
+#include "report/save_failure_words.h"
 
 class QAction;
 class QLabel;
 class QMouseEvent;
 
 namespace parvane {
-
-class FileError;
-
-// The words the user reads when a save failed. The chart window is handed them because they are
-// made, as every text for the user is, in the app above it; without them the error's own text,
-// meant for developers, is shown.
-using SaveFailureWords = std::function<std::string(const FileError& error)>;
 
 // Where the Save dialog starts: `name` made safe as a file name (no folder parts, nothing hidden)
 // inside `save_folder`.

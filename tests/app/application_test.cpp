@@ -297,6 +297,9 @@ class ApplicationTest : public QObject {
     QCOMPARE(search.status()->text(), warning);
     QCOMPARE(QString::fromStdString(search.errors.str()), warning + "\n");
     QCOMPARE(ChartWindows().size(), 1);
+    auto* plot = ChartWindows().front()->findChild<QWidget*>("Figure");
+    QCOMPARE(plot->accessibleDescription(),
+             QString("Rows of more than one person may be mixed (several rows for 2019–2020): no verdict"));
   }
 
   void chartsOpenBesideTheSearchWindowAndLeaveItTheKeyboard_data() {
@@ -357,10 +360,10 @@ class ApplicationTest : public QObject {
     QTest::addColumn<QString>("verdict");
     // clang-format off
     QTest::newRow("more buying power") << testing::CpiRows({{2019, 1.8}, {2020, 1.2}, {2021, 4.7}})
-                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019";
+                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019 (no rows for 2020)";
     QTest::newRow("a skipped year without CPI")
         << testing::CpiRows({{2019, 1.8}, {2021, 4.7}})
-        << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown";
+        << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown (no rows for 2020)";
     // clang-format on
   }
 
