@@ -77,6 +77,16 @@ void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title) {
                      IsPdf(path) ? "the PDF could not be written" : "the PNG could not be written");
 }
 
+void SaveFigureAtFullDensity(QCustomPlot& plot, const SalaryChart& chart, const QString& path) {
+  const double shown_density = FigureDensity(plot);
+  SetFigureDensity(plot, chart, 1);
+  const auto show_again = qScopeGuard([&plot, &chart, shown_density] {
+    SetFigureDensity(plot, chart, shown_density);
+    plot.replot();
+  });
+  SaveFigure(plot, path, chart.title->text());
+}
+
 FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
                              SaveFailureWords save_failure_words, QWidget* parent)
     : QToolBar(parent),
@@ -88,14 +98,25 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
       views_{chart.home} {
   setObjectName("Navigation");
   setMovable(false);
+  AddViewActions();
+  addSeparator();
+  AddDragModes();
+  addSeparator();
+  AddSave();
+  AddCoordinates();
+  BindPlot();
+  UpdateHistoryActions();
+}
 
+void FigureToolbar::AddViewActions() {
   connect(AddAction("Home", tr("Reset the original view")), &QAction::triggered, this, &FigureToolbar::Home);
   back_ = AddAction("Back", tr("Back to the previous view"));
   connect(back_, &QAction::triggered, this, &FigureToolbar::Back);
   forward_ = AddAction("Forward", tr("Forward to the next view"));
   connect(forward_, &QAction::triggered, this, &FigureToolbar::Forward);
-  addSeparator();
+}
 
+void FigureToolbar::AddDragModes() {
   auto* modes = new QActionGroup(this);
   QAction* pan = AddAction("Pan", tr("Drag to pan, wheel to zoom"));
   QAction* zoom = AddAction("Zoom", tr("Drag a rectangle to zoom into"));
@@ -106,12 +127,16 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   pan->setChecked(true);
   connect(pan, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmNone); });
   connect(zoom, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmZoom); });
-  addSeparator();
+}
 
+void FigureToolbar::AddSave() {
   QAction* save = AddAction("Save", tr("Save the figure as PNG or PDF"));
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(save, &QAction::triggered, this, &FigureToolbar::Save);
+}
 
+// At the toolbar's far end.
+void FigureToolbar::AddCoordinates() {
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   addWidget(spacer);
@@ -119,7 +144,9 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   coordinates_->setObjectName("Coordinates");
   coordinates_->setAccessibleName("Coordinates");
   addWidget(coordinates_);
+}
 
+void FigureToolbar::BindPlot() {
   plot_.setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot_.setSelectionRectMode(QCP::srmNone);
   // The plot changes its ranges only after it has told of the event, so the view is read once the
@@ -129,7 +156,6 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   connect(&plot_, &QCustomPlot::mouseWheel, this, record_later);
   connect(&plot_, &QCustomPlot::mouseMove, this, &FigureToolbar::ShowCoordinates);
   plot_.installEventFilter(this);
-  UpdateHistoryActions();
 }
 
 bool FigureToolbar::eventFilter(QObject* watched, QEvent* event) {
@@ -214,15 +240,8 @@ void FigureToolbar::Save() {
   // ("J. R. SMITH") seem to have one.
   if (!IsPdf(path) && !path.endsWith(".png", Qt::CaseInsensitive))
     path += dialog.selectedNameFilter() == filters[1] ? ".pdf" : ".png";
-  // A figure shown smaller on a small screen is saved as it is drawn at full size.
-  const double shown_density = FigureDensity(plot_);
-  SetFigureDensity(plot_, chart_, 1);
-  const auto show_again = qScopeGuard([this, shown_density] {
-    SetFigureDensity(plot_, chart_, shown_density);
-    plot_.replot();
-  });
   try {
-    SaveFigure(plot_, path, chart_.title->text());
+    SaveFigureAtFullDensity(plot_, chart_, path);
   } catch (const FileError& error) {
     const std::string words = save_failure_words_ ? save_failure_words_(error) : std::string(error.what());
     QMessageBox::warning(parentWidget(), tr("Save the figure"), QString::fromStdString(words));

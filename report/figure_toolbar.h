@@ -26,6 +26,10 @@ QString SaveDialogStart(const QString& save_folder, const QString& name);
 // otherwise. Throws FileError (Write) when the file cannot be written.
 void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title);
 
+// SaveFigure for a figure that may be drawn smaller on screen (SetFigureDensity): saved as drawn
+// at full size, titled with the chart's title, then shown as before.
+void SaveFigureAtFullDensity(QCustomPlot& plot, const SalaryChart& chart, const QString& path);
+
 // The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to
 // a rectangle as the mouse's drag mode, Save (also Ctrl+S), and what lies under the cursor: the
 // values of the year within half a year of it (YearReadout), elsewhere the data coordinates;
@@ -52,6 +56,13 @@ class FigureToolbar : public QToolBar {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The toolbar's parts, left to right.
+  void AddViewActions();
+  void AddDragModes();
+  void AddSave();
+  void AddCoordinates();
+  // Mouse dragging and wheeling on the plot, and the cursor's readout.
+  void BindPlot();
   QAction* AddAction(const QString& name, const QString& tip);
   void Step(std::ptrdiff_t direction);
   void UpdateHistoryActions();

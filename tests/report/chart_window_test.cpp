@@ -370,6 +370,23 @@ class ChartWindowTest : public QObject {
     }
   }
 
+  void AFigureDrawnSmallerIsSavedAsAtFullSize() {
+    const OpenWindow full("quill margot");
+    const OpenWindow smaller("quill margot");
+    parvane::SetFigureDensity(*smaller.window->plot(), smaller.window->chart(), 0.8);
+    smaller.window->resize(800, 560 + smaller.window->toolbar()->height());
+    QApplication::processEvents();
+    const parvane::testing::TempDir folder;
+    const QString full_png = QString::fromStdString((folder / "full.png").string());
+    const QString smaller_png = QString::fromStdString((folder / "smaller.png").string());
+    parvane::SaveFigureAtFullDensity(*full.window->plot(), full.window->chart(), full_png);
+    parvane::SaveFigureAtFullDensity(*smaller.window->plot(), smaller.window->chart(), smaller_png);
+    QCOMPARE(QImage(smaller_png).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+    QVERIFY2(QImage(smaller_png) == QImage(full_png), "the figure drawn smaller was saved unlike the full one");
+    QCOMPARE(parvane::FigureDensity(*smaller.window->plot()), 0.8);
+    QCOMPARE(smaller.window->chart().title->font().pointSizeF(), 12.0 * 0.8);
+  }
+
   void SaveOffersTheSaveFolderAndThePersonsName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("offered");
