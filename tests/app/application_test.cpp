@@ -19,6 +19,7 @@
 #include "app/file_locations.h"
 #include "app/people_list_model.h"
 #include "report/figure_window.h"
+#include "report/salary_chart.h"
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
 
@@ -442,6 +443,51 @@ class ApplicationTest : public QObject {
       QVERIFY2(available.contains(frames[i]), qPrintable("a chart leaves the screen: " + Describe(frames[i])));
       QCOMPARE(frames[i].topLeft() - first.topLeft(), QPoint(30 * i, 30 * i));
     }
+  }
+
+  // Run on 1600 x 1200 here, and on 1920 x 1080 and 1366 x 768 screens by tests of their own.
+  void chartsStayInViewFromACentredSearchWindow() {
+    ProgramFolder folder;
+    SheetRows rows;
+    for (const char* surname : {"ASH", "BIRCH", "CEDAR", "DAMSON", "ELM", "FIR"}) {
+      rows.push_back({"MINISTRY", surname, "ROBIN", "Clerk", 40000, 0, 2019});
+      rows.push_back({"MINISTRY", surname, "ROBIN", "Clerk", 42000, 0, 2020});
+    }
+    testing::WriteXlsx(folder.files.Salaries_File, rows);
+    SearchWindow search(folder.files);
+    const QRect available = search.window.screen()->availableGeometry();
+    const QRect start = search.window.frameGeometry();
+    search.window.move(available.center() - QPoint(start.width() / 2, start.height() / 2));
+    QTRY_VERIFY(available.center().x() - search.window.frameGeometry().center().x() <= 1);
+    search.Search("robin");
+    search.list()->setFocus();
+    QList<QPoint> corners;
+    QList<QWidget*> seen;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+      QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+      const QList<QWidget*> open = ChartWindows();
+      QCOMPARE(open.size(), seen.size() + 1);
+      auto* chart = qobject_cast<FigureWindow*>(
+          *std::find_if(open.begin(), open.end(), [&](QWidget* w) { return !seen.contains(w); }));
+      seen << chart;
+      QVERIFY(chart && QTest::qWaitForWindowExposed(chart));
+      QCoreApplication::processEvents();
+      const QRect frame = chart->frameGeometry();
+      const QRect title_bar(frame.topLeft(), QSize(frame.width(), chart->geometry().top() - frame.top()));
+      const QRect verdict(chart->plot()->mapToGlobal(chart->chart().verdict->outerRect().topLeft()),
+                          chart->chart().verdict->outerRect().size());
+      const QRect search_frame = search.window.frameGeometry();
+      const QString where =
+          chart->windowTitle() + " " + Describe(frame) + ", the search window " + Describe(search_frame);
+      QVERIFY2(available.contains(frame), qPrintable(where + ": the chart leaves the screen"));
+      QVERIFY2(!search_frame.intersects(title_bar), qPrintable(where + ": the search window covers the title bar"));
+      QVERIFY2(!search_frame.intersects(verdict), qPrintable(where + ": the search window covers the verdict"));
+      QVERIFY2(!corners.contains(frame.topLeft()), qPrintable(where + ": two charts share a spot"));
+      QVERIFY2(QApplication::activeWindow() == &search.window, "a chart window took the keyboard");
+      corners << frame.topLeft();
+    }
+    search.window.grab().save(QString::fromStdString(
+        testing::ArtifactPath("search_window_" + std::to_string(available.width()) + ".png").string()));
   }
 
   void theChartSaysWhetherThePayKeptUpWithPrices_data() {
