@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/application.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -12,12 +14,14 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QWidget>
 
+#include "app/accented_rows.h"
 #include "app/busy_cursor.h"
 #include "app/people_list_model.h"
+#include "app/typing_to_entry.h"
 #include "app/user_text.h"
-#include "data/buying_power.h"
 #include "data/name_search.h"
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
@@ -29,6 +33,9 @@ namespace {
 constexpr int kEntryCharacters = 60;
 constexpr int kListCharacters = 75;
 constexpr int kListLines = 12;
+constexpr QSize kStartSize(500, 300);
+// Above and below the entry.
+constexpr int kEntrySpace = 20;
 
 // Qt reads .ico files through its image plugin; a missing plugin or a broken file gives a null icon.
 QIcon LoadIcon(const std::filesystem::path& file) {
@@ -42,7 +49,7 @@ QIcon LoadIcon(const std::filesystem::path& file) {
 Application::Application(QWidget& main_window, FileLocations files, std::ostream& trace, std::ostream& errors)
     : window_(main_window), files_(std::move(files)), trace_(trace), errors_(errors) {
   window_.setWindowTitle("Parvane: Quillmarsh Salary VS Inflation");
-  window_.resize(500, 300);
+  window_.resize(kStartSize);
   PaintBackground();
   BindReturn();
   auto* column = new QVBoxLayout(&window_);
@@ -54,9 +61,19 @@ Application::Application(QWidget& main_window, FileLocations files, std::ostream
   BuildEntry(*column);
   BuildResultsList(*column);
   LinkScrollBar();
-  column->addStretch(1);
+  column->addItem(StartSizeSlack());
   column->addWidget(status_);
   BindSelection();
+}
+
+// The black the start size leaves below the list, its status line showing one line; yielded to
+// the list when the status line wraps, and kept before the first search so the entry stays at
+// the top. A taller window's height goes to the list alone.
+QSpacerItem* Application::StartSizeSlack() const {
+  const QMargins status_margins = status_->contentsMargins();
+  const int status_line = status_->fontMetrics().height() + status_margins.top() + status_margins.bottom();
+  const int used = kEntrySpace + search_->minimumHeight() + kEntrySpace + listbox_->minimumHeight() + status_line;
+  return new QSpacerItem(0, std::max(0, kStartSize.height() - used), QSizePolicy::Minimum, QSizePolicy::Preferred);
 }
 
 void Application::PaintBackground() {
@@ -81,6 +98,9 @@ void Application::BuildStatusLine() {
   status_colours.setColor(QPalette::WindowText, QColor(0xf0, 0xc6, 0x74));
   status_->setPalette(status_colours);
   status_->setContentsMargins(10, 2, 10, 4);
+  // Wrapped within the window's width: a long message never widens the window.
+  status_->setWordWrap(true);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status_->hide();
 }
 
@@ -98,9 +118,11 @@ void Application::BuildEntry(QBoxLayout& column) {
   search_->setAccessibleName("Search");
   search_->setPlaceholderText(QString::fromStdString(SearchHintText()));
   search_->setFixedWidth(search_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kEntryCharacters);
-  column.addSpacing(20);
+  // The entry centres its line, so the room for the accents goes above and below it.
+  search_->setFixedHeight(search_->sizeHint().height() + 2 * AccentOvershoot(search_->font()));
+  column.addSpacing(kEntrySpace);
   column.addWidget(search_, 0, Qt::AlignHCenter);
-  column.addSpacing(20);
+  column.addSpacing(kEntrySpace);
 }
 
 void Application::BuildResultsList(QBoxLayout& column) {
@@ -115,20 +137,23 @@ void Application::BuildResultsList(QBoxLayout& column) {
   listbox_->setUniformItemSizes(true);
   listbox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   listbox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  listbox_->setItemDelegate(new AccentedRowDelegate(listbox_));
+  new TypingToEntry(*search_, *listbox_);
   const QFontMetrics metrics = listbox_->fontMetrics();
   const int frame = 2 * listbox_->frameWidth();
-  listbox_->setFixedHeight(metrics.lineSpacing() * kListLines + frame);
+  // 12 rows at the start size; a taller window gives the list the rest.
+  listbox_->setMinimumHeight(AccentedRowHeight(listbox_->font()) * kListLines + frame);
   // The list asks for 75 characters but yields to the window's width, keeping its scroll bar in view.
   listbox_->setMinimumWidth(0);
   listbox_->resize(metrics.horizontalAdvance(QLatin1Char('0')) * kListCharacters + frame, listbox_->height());
-  listbox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  listbox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   listbox_->hide();
 
   // Empty until the first search places the list and its bar in it.
   results_row_ = new QHBoxLayout;
   results_row_->setContentsMargins(0, 0, 0, 0);
   results_row_->setSpacing(0);
-  column.addLayout(results_row_);
+  column.addLayout(results_row_, 1);
 }
 
 // The list reports its vertical scrolling to the separate scroll bar, and the bar scrolls the list.
@@ -199,17 +224,18 @@ void Application::WriteData() {
     WriteReport(result.history, files_.output);
     const Table report = ReadReport(files_.output);
     if (report.row_count() > 0) {
-      const std::optional<VerdictLine> verdict = VerdictLineFor(BuyingPowerOver(result.history, result.cpi_table),
-                                                                ShownFileName(files_.Inflation_CPI_File, files_.root));
+      const std::optional<VerdictLine> verdict =
+          VerdictLineForHistory(result, ShownFileName(files_.Inflation_CPI_File, files_.root));
       OpenChartWindow(report, QString::fromStdString(full_name),
                       QString::fromStdString(files_.output.parent_path().string()), verdict, &window_,
                       &SaveFailureText);
     }
     const std::string note = SelectionNoteText(full_name, result, report, files_);
+    const std::string status = SelectionStatusText(note, files_.output, files_.root);
     if (note.empty()) {
-      ShowSearchAnswer();
+      ShowStatus(status);
     } else {
-      ShowProblem(note);
+      ShowProblem(status);
     }
   } catch (const std::exception& error) {
     ShowProblem(FailureText(error, files_.root));

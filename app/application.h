@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QScrollBar;
+class QSpacerItem;
 class QWidget;
 
 namespace parvane {
@@ -46,6 +47,7 @@ class Application {
   void BuildResultsList(QBoxLayout& column);
   void LinkScrollBar();
   void BindSelection();
+  QSpacerItem* StartSizeSlack() const;
 
   void PlaceResults();
   void ShowStatus(const std::string& text);

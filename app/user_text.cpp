@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/user_text.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
 #include "workbook/file_error.h"
 
 namespace parvane {
@@ -12,6 +16,9 @@ std::string ShownFileName(const std::filesystem::path& file, const std::filesyst
 }
 
 namespace {
+
+// The workbook layer's word for a file that is not there.
+const std::string kMissingFile = "the file does not exist";
 
 // 100001 as 100,001.
 std::string Grouped(std::size_t count) {
@@ -31,6 +38,26 @@ std::string Listed(const std::vector<long>& years) {
   return text;
 }
 
+// Problems that keep a workbook from being opened at all, told as they are; any other problem in
+// reading one means its bytes are not a workbook this program can read.
+bool IsDamage(const FileError& error) {
+  static const std::string kNotDamage[] = {"it is a folder, not a workbook", "the file cannot be opened",
+                                           "the file cannot be read", "the workbook is password-protected"};
+  return std::find(std::begin(kNotDamage), std::end(kNotDamage), error.problem()) == std::end(kNotDamage);
+}
+
+std::string ReadFailureText(const FileError& error, const std::string& name) {
+  const std::string& place = error.place();
+  const std::string detail = (place.empty() ? "" : place + ": ") + error.problem();
+  if (error.problem() == kMissingFile) {
+    return error.file().filename().string() + " is not in " + error.file().parent_path().string();
+  }
+  if (!IsDamage(error)) return "Cannot read " + name + ": " + detail;
+  // The plain words first; the detail after them is for whoever mends the file.
+  const std::string damaged = name + " is damaged or not a workbook";
+  return error.problem() == "not a workbook" ? damaged : damaged + " (" + detail + ")";
+}
+
 }  // namespace
 
 std::string FailureText(const std::exception& error, const std::filesystem::path& root) {
@@ -39,8 +66,7 @@ std::string FailureText(const std::exception& error, const std::filesystem::path
   const std::string name = ShownFileName(file_error->file(), root);
   const std::string& place = file_error->place();
   switch (file_error->kind()) {
-    case FileError::Kind::Read:
-      return "Cannot read " + name + ": " + (place.empty() ? "" : place + ": ") + file_error->problem();
+    case FileError::Kind::Read: return ReadFailureText(*file_error, name);
     case FileError::Kind::Write:
       return "Cannot write " + name + ": " + (place.empty() ? "" : place + ": ") + file_error->problem();
     case FileError::Kind::Content: break;
@@ -88,6 +114,16 @@ std::string SelectionNoteText(const std::string& full_name, const HistoryResult&
   return note;
 }
 
+std::string ReportWrittenText(const std::filesystem::path& output, const std::filesystem::path& root) {
+  return "Report written to " + ShownFileName(output, root);
+}
+
+std::string SelectionStatusText(const std::string& note, const std::filesystem::path& output,
+                                const std::filesystem::path& root) {
+  const std::string written = ReportWrittenText(output, root);
+  return note.empty() ? written : written + "; " + note;
+}
+
 std::string SaveFailureText(const FileError& error) {
   return error.file().string() + " could not be saved: " + error.problem();
 }
@@ -99,7 +135,15 @@ std::string SearchingText(const std::filesystem::path& salaries_file, const std:
 }
 
 std::string SearchAnswerText(std::size_t found, const std::string& search_text) {
-  if (found == 0) return "No one matches \"" + search_text + "\"";
+  if (found == 0) {
+    const std::string none = "No one matches \"" + search_text + "\"";
+    // Names with accents are stored with them, and a reader who took ÖZTÜRK for OZTURK types that.
+    const bool plain = std::all_of(search_text.begin(), search_text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+                       std::any_of(search_text.begin(), search_text.end(),
+                                   [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return plain ? none + ": letters with accents count (ö, é, ñ …)" : none;
+  }
   return Grouped(found) + (found == 1 ? " person found" : " people found");
 }
 

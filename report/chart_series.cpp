@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "report/chart_series.h"
 
-#include <cmath>
 #include <limits>
 #include <optional>
 

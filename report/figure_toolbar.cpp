@@ -14,6 +14,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSizePolicy>
 #include <QTimer>
 
@@ -88,6 +89,16 @@ void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title) {
   });
 }
 
+void SaveFigureAtFullDensity(QCustomPlot& plot, const SalaryChart& chart, const QString& path) {
+  const double shown_density = FigureDensity(plot);
+  SetFigureDensity(plot, chart, 1);
+  const auto show_again = qScopeGuard([&plot, &chart, shown_density] {
+    SetFigureDensity(plot, chart, shown_density);
+    plot.replot();
+  });
+  SaveFigure(plot, path, chart.title->text());
+}
+
 FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QString save_folder, QString file_name,
                              SaveFailureWords save_failure_words, QWidget* parent)
     : QToolBar(parent),
@@ -99,14 +110,25 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
       views_{chart.home} {
   setObjectName("Navigation");
   setMovable(false);
+  AddViewActions();
+  addSeparator();
+  AddDragModes();
+  addSeparator();
+  AddSave();
+  AddCoordinates();
+  BindPlot();
+  UpdateHistoryActions();
+}
 
+void FigureToolbar::AddViewActions() {
   connect(AddAction("Home", tr("Reset the original view")), &QAction::triggered, this, &FigureToolbar::Home);
   back_ = AddAction("Back", tr("Back to the previous view"));
   connect(back_, &QAction::triggered, this, &FigureToolbar::Back);
   forward_ = AddAction("Forward", tr("Forward to the next view"));
   connect(forward_, &QAction::triggered, this, &FigureToolbar::Forward);
-  addSeparator();
+}
 
+void FigureToolbar::AddDragModes() {
   auto* modes = new QActionGroup(this);
   QAction* pan = AddAction("Pan", tr("Drag to pan, wheel to zoom"));
   QAction* zoom = AddAction("Zoom", tr("Drag a rectangle to zoom into"));
@@ -117,12 +139,16 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   pan->setChecked(true);
   connect(pan, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmNone); });
   connect(zoom, &QAction::triggered, this, [this] { plot_.setSelectionRectMode(QCP::srmZoom); });
-  addSeparator();
+}
 
+void FigureToolbar::AddSave() {
   QAction* save = AddAction("Save", tr("Save the figure as PNG or PDF"));
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(save, &QAction::triggered, this, &FigureToolbar::Save);
+}
 
+// At the toolbar's far end.
+void FigureToolbar::AddCoordinates() {
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   addWidget(spacer);
@@ -130,7 +156,9 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   coordinates_->setObjectName("Coordinates");
   coordinates_->setAccessibleName("Coordinates");
   addWidget(coordinates_);
+}
 
+void FigureToolbar::BindPlot() {
   plot_.setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot_.setSelectionRectMode(QCP::srmNone);
   // The plot changes its ranges only after it has told of the event, so the view is read once the
@@ -140,7 +168,6 @@ FigureToolbar::FigureToolbar(QCustomPlot& plot, const SalaryChart& chart, QStrin
   connect(&plot_, &QCustomPlot::mouseWheel, this, record_later);
   connect(&plot_, &QCustomPlot::mouseMove, this, &FigureToolbar::ShowCoordinates);
   plot_.installEventFilter(this);
-  UpdateHistoryActions();
 }
 
 bool FigureToolbar::eventFilter(QObject* watched, QEvent* event) {
@@ -226,7 +253,7 @@ void FigureToolbar::Save() {
   if (!IsPdf(path) && !path.endsWith(".png", Qt::CaseInsensitive))
     path += dialog.selectedNameFilter() == filters[1] ? ".pdf" : ".png";
   try {
-    SaveFigure(plot_, path, chart_.title->text());
+    SaveFigureAtFullDensity(plot_, chart_, path);
   } catch (const FileError& error) {
     const std::string words = save_failure_words_ ? save_failure_words_(error) : std::string(error.what());
     QMessageBox::warning(parentWidget(), tr("Save the figure"), QString::fromStdString(words));

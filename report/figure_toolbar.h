@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,13 @@
 #include <QToolBar>
 
 #include "report/salary_chart.h"
+#include "report/save_failure_words.h"
 
 class QAction;
 class QLabel;
 class QMouseEvent;
 
 namespace parvane {
-
-class FileError;
-
-// The words the user reads when a save failed. The chart window is handed them because they are
-// made, as every text for the user is, in the app above it; without them the error's own text,
-// meant for developers, is shown.
-using SaveFailureWords = std::function<std::string(const FileError& error)>;
 
 // Where the Save dialog starts: `name` made safe as a file name (no folder parts, nothing hidden)
 // inside `save_folder`.
@@ -33,6 +26,10 @@ QString SaveDialogStart(const QString& save_folder, const QString& name);
 // otherwise. The save is atomic: on failure an earlier file at `path` stays as it was. Throws
 // FileError (Write) when the file cannot be written.
 void SaveFigure(QCustomPlot& plot, const QString& path, const QString& title);
+
+// SaveFigure for a figure that may be drawn smaller on screen (SetFigureDensity): saved as drawn
+// at full size, titled with the chart's title, then shown as before.
+void SaveFigureAtFullDensity(QCustomPlot& plot, const SalaryChart& chart, const QString& path);
 
 // The figure's navigation: Home, Back, Forward through the views the user has seen, Pan or Zoom to
 // a rectangle as the mouse's drag mode, Save (also Ctrl+S), and what lies under the cursor: the
@@ -60,6 +57,13 @@ class FigureToolbar : public QToolBar {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The toolbar's parts, left to right.
+  void AddViewActions();
+  void AddDragModes();
+  void AddSave();
+  void AddCoordinates();
+  // Mouse dragging and wheeling on the plot, and the cursor's readout.
+  void BindPlot();
   QAction* AddAction(const QString& name, const QString& tip);
   void Step(std::ptrdiff_t direction);
   void UpdateHistoryActions();

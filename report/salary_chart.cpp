@@ -25,6 +25,8 @@ constexpr double kMarkerSize = 8.0;
 constexpr double kTitlePointSize = 12.0;
 // Smaller than the title, which stays the figure's heading.
 constexpr double kVerdictPointSize = 10.0;
+// The plot's property that holds the density the figure is drawn at.
+constexpr const char* kDensityProperty = "figureDensity";
 // Fills sit beneath the lines of their panel.
 constexpr const char* kFillLayer = "fills";
 
@@ -106,30 +108,31 @@ QColor VerdictColour(VerdictTone tone) {
   return QColor(0x40, 0x40, 0x40);
 }
 
-SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search,
-                             const std::optional<VerdictLine>& verdict) {
-  SalaryChart chart;
-  chart.series = series;
-  plot.setAutoAddPlottableToLegend(false);
-  plot.addLayer(kFillLayer, plot.layer("main"), QCustomPlot::limBelow);
+namespace {
 
-  chart.upper = plot.axisRect();
-  chart.lower = new QCPAxisRect(&plot);
-  plot.plotLayout()->addElement(1, 0, chart.lower);
-  plot.plotLayout()->insertRow(0);
+// The heading above the panels: the title, then the verdict line when there is one. Each line is
+// a row of its own in the layout, so a further line goes in here.
+void AddHeading(QCustomPlot& plot, SalaryChart& chart, const QString& specific_search,
+                const std::optional<VerdictLine>& verdict) {
+  int row = 0;
+  const auto add_line = [&plot, &row](const QString& text, double point_size) {
+    plot.plotLayout()->insertRow(row);
+    auto* line = new QCPTextElement(&plot, text, QFont(plot.font().family(), point_size));
+    plot.plotLayout()->addElement(row++, 0, line);
+    return line;
+  };
   chart.title =
-      new QCPTextElement(&plot, QString("%1's Salary Change VS Inflation (% Change in CPI)").arg(specific_search),
-                         QFont(plot.font().family(), kTitlePointSize));
-  plot.plotLayout()->addElement(0, 0, chart.title);
+      add_line(QString("%1's Salary Change VS Inflation (% Change in CPI)").arg(specific_search), kTitlePointSize);
   if (verdict) {
     const QString text = QString::fromStdString(verdict->text);
-    plot.plotLayout()->insertRow(1);
-    chart.verdict = new QCPTextElement(&plot, text, QFont(plot.font().family(), kVerdictPointSize));
+    chart.verdict = add_line(text, kVerdictPointSize);
     chart.verdict->setTextColor(VerdictColour(verdict->tone));
-    plot.plotLayout()->addElement(1, 0, chart.verdict);
     plot.setAccessibleDescription(text);
   }
+}
 
+// Both panels framed alike, their left and right margins kept equal, one year axis between them.
+void LinkPanels(QCustomPlot& plot, SalaryChart& chart) {
   CloseFrame(chart.upper);
   CloseFrame(chart.lower);
   auto* margins = new QCPMarginGroup(&plot);
@@ -142,36 +145,93 @@ SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const
                    qOverload<const QCPRange&>(&QCPAxis::setRange));
   QObject::connect(lower_x, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), upper_x,
                    qOverload<const QCPRange&>(&QCPAxis::setRange));
-  chart.year_ticker = YearTicker(series.year_ticks);
+  chart.year_ticker = YearTicker(chart.series.year_ticks);
   upper_x->setTicker(chart.year_ticker);
   lower_x->setTicker(chart.year_ticker);
   upper_x->setTickLabels(false);
+}
 
+// The salary change against the CPI, green where pay is ahead and red where it is behind.
+void BuildUpper(SalaryChart& chart) {
+  const ChartSeries& series = chart.series;
   chart.upper->axis(QCPAxis::atLeft)->setLabel("Percent (%)");
-  upper_x->grid()->setVisible(false);
+  chart.upper->axis(QCPAxis::atBottom)->grid()->setVisible(false);
   chart.upper->axis(QCPAxis::atLeft)->grid()->setVisible(false);
   chart.green_fills = AddFills(chart.upper, series, FillWhere::AAtMostB, QColor("green"));
   chart.red_fills = AddFills(chart.upper, series, FillWhere::AAtLeastB, QColor("red"));
   chart.salary_changes = AddLine(chart.upper, series.year_ticks, series.salary_changes, Qt::blue);
   chart.CPIs = AddLine(chart.upper, series.year_ticks, series.CPIs, Qt::black);
+}
 
+// The salary by year with its legend, which QCustomPlot keeps in the first panel by default.
+void BuildLower(QCustomPlot& plot, SalaryChart& chart) {
+  const ChartSeries& series = chart.series;
   chart.lower->axis(QCPAxis::atLeft)->setLabel("Salary ($)");
-  lower_x->setLabel(QString::fromStdString(series.year_column));
+  chart.lower->axis(QCPAxis::atBottom)->setLabel(QString::fromStdString(series.year_column));
   chart.salaries = AddLine(chart.lower, series.year_ticks, series.salaries, Qt::blue);
   chart.salaries->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::blue, Qt::blue, kMarkerSize));
   chart.salaries->setName(QString::fromStdString(series.salary_column));
 
-  // The default legend lives in the first panel; the salary legend belongs to the second.
   chart.upper->insetLayout()->take(plot.legend);
   chart.lower->insetLayout()->addElement(plot.legend, Qt::AlignTop | Qt::AlignLeft);
   plot.legend->setLayer("legend");
   plot.legend->setVisible(true);
   chart.salaries->addToLegend(plot.legend);
+}
+
+}  // namespace
+
+SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search,
+                             const std::optional<VerdictLine>& verdict) {
+  SalaryChart chart;
+  chart.series = series;
+  plot.setAutoAddPlottableToLegend(false);
+  plot.addLayer(kFillLayer, plot.layer("main"), QCustomPlot::limBelow);
+  chart.upper = plot.axisRect();
+  chart.lower = new QCPAxisRect(&plot);
+  plot.plotLayout()->addElement(1, 0, chart.lower);
+
+  AddHeading(plot, chart, specific_search, verdict);
+  LinkPanels(plot, chart);
+  BuildUpper(chart);
+  BuildLower(plot, chart);
 
   chart.home = {FittedYears(series.year_ticks), FittedRange({series.CPIs, series.salary_changes}),
                 FittedRange({series.salaries})};
   ShowView(chart, chart.home);
   return chart;
+}
+
+void SetFigureDensity(QCustomPlot& plot, const SalaryChart& chart, double density) {
+  plot.setProperty(kDensityProperty, density);
+  const auto scaled = [&plot, density](double point_size) {
+    QFont font = plot.font();
+    font.setPointSizeF(point_size * density);
+    return font;
+  };
+  const double text_size = plot.font().pointSizeF();
+  chart.title->setFont(scaled(kTitlePointSize));
+  if (chart.verdict) chart.verdict->setFont(scaled(kVerdictPointSize));
+  for (QCPAxisRect* rect : {chart.upper, chart.lower}) {
+    for (QCPAxis* axis : rect->axes()) {
+      axis->setLabelFont(scaled(text_size));
+      axis->setTickLabelFont(scaled(text_size));
+    }
+  }
+  plot.legend->setFont(scaled(text_size));
+  for (QCPGraph* graph : {chart.salary_changes, chart.CPIs, chart.salaries}) {
+    QPen pen = graph->pen();
+    pen.setWidthF(kLineWidth * density);
+    graph->setPen(pen);
+  }
+  QCPScatterStyle marker = chart.salaries->scatterStyle();
+  marker.setSize(kMarkerSize * density);
+  chart.salaries->setScatterStyle(marker);
+}
+
+double FigureDensity(const QCustomPlot& plot) {
+  const QVariant density = plot.property(kDensityProperty);
+  return density.isValid() ? density.toDouble() : 1.0;
 }
 
 ChartView CurrentView(const SalaryChart& chart) {

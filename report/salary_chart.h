@@ -54,6 +54,12 @@ QColor VerdictColour(VerdictTone tone);
 SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search,
                              const std::optional<VerdictLine>& verdict = std::nullopt);
 
+// Draws the figure's text, lines and markers at `density` times their full size (1 as built), for
+// a window that shows the figure smaller than 1000×700; the layout follows the plot's size.
+// Kept on the plot, so a save can lay the figure out at full size and then go back.
+void SetFigureDensity(QCustomPlot& plot, const SalaryChart& chart, double density);
+double FigureDensity(const QCustomPlot& plot);
+
 ChartView CurrentView(const SalaryChart& chart);
 // Sets the ranges and redraws.
 void ShowView(const SalaryChart& chart, const ChartView& view);

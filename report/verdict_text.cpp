@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace parvane {
 namespace {
@@ -17,6 +19,22 @@ std::string Percent(double fraction) {
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), percent, std::chars_format::fixed, 1);
   if (error != std::errc()) return "?";
   return std::string(buffer.data(), end);
+}
+
+// 2015, or 2015–2018 for a span of years.
+std::string YearSpan(long first, long last) {
+  return first == last ? std::to_string(first) : std::to_string(first) + "–" + std::to_string(last);
+}
+
+// The spans of years in (first, last) that the history has no row for, as "2012, 2016–2018".
+std::string MissingYears(const SalaryHistory& history, long first, long last) {
+  std::string spans;
+  long previous = first;
+  for (auto year = history.upper_bound(first); year != history.end() && year->first <= last; ++year) {
+    if (year->first > previous + 1) spans += (spans.empty() ? "" : ", ") + YearSpan(previous + 1, year->first - 1);
+    previous = year->first;
+  }
+  return spans;
 }
 
 bool RoundsToZero(double fraction) { return Percent(fraction) == "0.0"; }
@@ -45,6 +63,23 @@ std::optional<VerdictLine> VerdictLineFor(const std::optional<BuyingPower>& powe
     return VerdictLine{changes + Percent(change) + " % more buying power than in " + first, VerdictTone::Grew};
   }
   return VerdictLine{changes + Percent(change) + " % less buying power than in " + first, VerdictTone::Fell};
+}
+
+std::string PercentChangeText(double fraction) { return SignedPercent(fraction); }
+
+std::optional<VerdictLine> VerdictLineForHistory(const HistoryResult& result, std::string_view cpi_file_name) {
+  const std::vector<long>& mixed = result.years_with_several_rows;
+  if (!mixed.empty()) {
+    return VerdictLine{"Rows of more than one person may be mixed (several rows for " +
+                           YearSpan(mixed.front(), mixed.back()) + "): no verdict",
+                       VerdictTone::Neutral};
+  }
+  const std::optional<BuyingPower> power = BuyingPowerOver(result.history, result.cpi_table);
+  std::optional<VerdictLine> line = VerdictLineFor(power, cpi_file_name);
+  if (!line) return line;
+  const std::string missing = MissingYears(result.history, power->first_year, power->last_year);
+  if (!missing.empty()) line->text += " (no rows for " + missing + ")";
+  return line;
 }
 
 }  // namespace parvane

@@ -32,4 +32,17 @@ struct VerdictLine {
 // No verdict gives no line. `cpi_file_name` is the CPI workbook as the user knows it.
 std::optional<VerdictLine> VerdictLineFor(const std::optional<BuyingPower>& power, std::string_view cpi_file_name);
 
+// A change as the verdict line and the chart's readout show it: one decimal, the sign always,
+// "+0.0 %" for one that rounds to zero. `fraction` 0.04 gives "+4.0 %".
+std::string PercentChangeText(double fraction);
+
+// The line under the chart's title for a selection's history. Where the history took a later row
+// over an earlier one for some year, two people of one name may be mixed and no comparison holds,
+// so the verdict gives way to a neutral line naming the first and last of those years:
+//   Rows of more than one person may be mixed (several rows for 2015–2018): no verdict
+// Otherwise VerdictLineFor's line, and where years are missing between the first year paid and
+// the last, their ranges after it:
+//   From 2012 to 2024: salary +36.2 %, prices +36.4 %: 0.2 % less buying power than in 2012 (no rows for 2016–2018)
+std::optional<VerdictLine> VerdictLineForHistory(const HistoryResult& result, std::string_view cpi_file_name);
+
 }  // namespace parvane

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "report/verdict_text.h"
 #include "workbook/number_format.h"
 
 namespace parvane {
@@ -10,8 +11,20 @@ namespace {
 
 // The x axis counts years: a year's values are shown as far as half way to its neighbours.
 constexpr double kHalfYear = 0.5;
+constexpr const char* kBlank = "blank";
 
-std::string Cell(double value) { return std::isnan(value) ? "blank" : FormatNumber(value); }
+// 76535 as 76,535; the fraction as the report holds it.
+std::string Money(double value) {
+  if (std::isnan(value)) return kBlank;
+  std::string text = FormatNumber(value);
+  const std::size_t digits_from = text.front() == '-' ? 1 : 0;
+  const std::size_t point = std::min(text.find_first_of(".eE"), text.size());
+  for (auto at = static_cast<std::ptrdiff_t>(point) - 3; at > static_cast<std::ptrdiff_t>(digits_from); at -= 3)
+    text.insert(static_cast<std::size_t>(at), ",");
+  return text;
+}
+
+std::string Percent(double value) { return std::isnan(value) ? kBlank : PercentChangeText(value / 100); }
 
 }  // namespace
 
@@ -23,9 +36,8 @@ std::optional<std::string> YearReadout(const ChartSeries& series, double x) {
   }
   if (!nearest) return std::nullopt;
   const std::size_t i = *nearest;
-  return FormatNumber(series.year_ticks[i]) + ": " + series.salary_column + " " + Cell(series.salaries[i]) + ", " +
-         series.salary_change_column + " " + Cell(series.salary_changes[i]) + ", " + series.cpi_column + " " +
-         Cell(series.CPIs[i]);
+  return FormatNumber(series.year_ticks[i]) + " · salary " + Money(series.salaries[i]) + " · salary change " +
+         Percent(series.salary_changes[i]) + " · CPI " + Percent(series.CPIs[i]);
 }
 
 }  // namespace parvane

@@ -19,6 +19,7 @@
 #include "app/file_locations.h"
 #include "app/people_list_model.h"
 #include "report/figure_window.h"
+#include "report/salary_chart.h"
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
 
@@ -121,6 +122,7 @@ QString Describe(const QRect& rect) {
 }  // namespace parvane
 
 Q_DECLARE_METATYPE(parvane::testing::SheetRows)
+Q_DECLARE_METATYPE(QList<Qt::Key>)
 
 namespace parvane {
 namespace {
@@ -177,7 +179,7 @@ class ApplicationTest : public QObject {
     // clang-format off
     QTest::newRow("several") << "" << "3 people found";
     QTest::newRow("one") << "abernathy" << "1 person found";
-    QTest::newRow("none, named as typed") << "Zz  top" << "No one matches \"Zz  top\"";
+    QTest::newRow("none, named as typed") << "Zz  top" << "No one matches \"Zz  top\": letters with accents count (ö, é, ñ …)";
     // clang-format on
   }
 
@@ -224,16 +226,27 @@ class ApplicationTest : public QObject {
     QCOMPARE(search.shown(), QStringList{"ANNE, MARIE SMITH, Clerk"});
   }
 
+  void aFailedSearchKeepsTheListAndSaysWhy_data() {
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("failure");
+    // clang-format off
+    QTest::newRow("after a search that listed people") << ""
+        << "Salaries.xlsx is damaged or not a workbook; the list still shows the previous search";
+    QTest::newRow("after a search that listed no one") << "nobody" << "Salaries.xlsx is damaged or not a workbook";
+    // clang-format on
+  }
+
   void aFailedSearchKeepsTheListAndSaysWhy() {
+    QFETCH(QString, earlier);
+    QFETCH(QString, failure);
     ProgramFolder folder;
     SearchWindow search(folder.files);
-    search.Search("");
+    search.Search(earlier);
     const QStringList before = search.shown();
     testing::WriteFile(folder.files.Salaries_File, "not a workbook at all");
     search.Search("abernathy");
     QCOMPARE(search.shown(), before);
     QVERIFY2(search.status()->isVisible(), "the failure is not shown in the status line");
-    const QString failure = "Cannot read Salaries.xlsx: not a workbook; the list still shows the previous search";
     QCOMPARE(search.status()->text(), failure);
     QCOMPARE(QString::fromStdString(search.errors.str()), failure + "\n");
 
@@ -242,14 +255,90 @@ class ApplicationTest : public QObject {
     QCOMPARE(search.status()->text(), QString("1 person found"));
   }
 
-  void aFailedSearchOverAnEmptyListSaysOnlyWhy() {
+  void theStatusLineWrapsWithinTheWindow() {
     ProgramFolder folder;
     SearchWindow search(folder.files);
-    search.Search("nobody");
-    QCOMPARE(search.shown(), QStringList());
-    testing::WriteFile(folder.files.Salaries_File, "not a workbook at all");
+    search.Search("");
+    // The longest line the window says: a damaged workbook's detail after a kept list.
+    testing::WriteFile(folder.files.Salaries_File, testing::ReadFile(folder.files.Salaries_File).substr(0, 700));
     search.Search("abernathy");
-    QCOMPARE(search.status()->text(), QString("Cannot read Salaries.xlsx: not a workbook"));
+    QCoreApplication::processEvents();
+    const QString said = search.status()->text();
+    QVERIFY2(search.status()->fontMetrics().horizontalAdvance(said) > 500,
+             qPrintable("the test's message fits one line anyway: " + said));
+    QCOMPARE(search.window.width(), 500);
+    QVERIFY2(search.status()->geometry().right() < search.window.width(),
+             qPrintable("the status line reaches past the window: " + Describe(search.status()->geometry())));
+    const QRect needed =
+        search.status()->fontMetrics().boundingRect(search.status()->contentsRect(), Qt::TextWordWrap, said);
+    QVERIFY2(search.status()->contentsRect().height() >= needed.height(),
+             qPrintable("the wrapped lines are cut: " + Describe(search.status()->contentsRect()) + " for " +
+                        Describe(needed)));
+  }
+
+  void theListTakesTheHeightATallerWindowGives() {
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    search.Search("");
+    const int rows = search.list()->viewport()->height() / search.list()->sizeHintForRow(0);
+    QCOMPARE(rows, 12);
+    search.window.resize(500, 600);
+    QTRY_VERIFY2(search.list()->viewport()->height() / search.list()->sizeHintForRow(0) > 25,
+                 qPrintable("the list keeps " + QString::number(search.list()->height()) + " px in a 600 px window"));
+  }
+
+  void theWindowCarriesTheIcon() {
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    const QIcon icon = search.window.windowIcon();
+    QVERIFY2(!icon.isNull(), "the search window has no icon");
+    QCOMPARE(icon.pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::yellow));
+    QCOMPARE(search.status()->isVisible(), false);
+  }
+
+  void typingReachesTheEntry_data() {
+    QTest::addColumn<bool>("from_list");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("list_focused");
+    QTest::addColumn<int>("current_row");
+    QTest::addColumn<int>("charts");
+    const QList<Qt::Key> k{Qt::Key_K};
+    // clang-format off
+    QTest::newRow("a letter in the list is typed in the entry") << true << k << "smithk" << false << 0 << 0;
+    QTest::newRow("letters in the list open no chart") << true << QList<Qt::Key>{Qt::Key_C, Qt::Key_A} << "smithca" << false << 0 << 0;
+    QTest::newRow("an accented capital in the list") << true << QList<Qt::Key>{Qt::Key_Odiaeresis} << "smithÖ" << false << 0 << 0;
+    QTest::newRow("Space in the list selects as ever") << true << QList<Qt::Key>{Qt::Key_Space} << "smith" << true << 0 << 1;
+    QTest::newRow("Tab in the entry moves to the list") << false << QList<Qt::Key>{Qt::Key_Tab} << "smith" << true << 0 << 0;
+    QTest::newRow("Down in the entry selects the first entry") << false << QList<Qt::Key>{Qt::Key_Down} << "smith" << true << 0 << 1;
+    QTest::newRow("Down goes on from there") << false << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down} << "smith" << true << 1 << 2;
+    // clang-format on
+  }
+
+  void typingReachesTheEntry() {
+    QFETCH(bool, from_list);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QString, entry);
+    QFETCH(bool, list_focused);
+    QFETCH(int, current_row);
+    QFETCH(int, charts);
+    ProgramFolder folder;
+    SearchWindow search(folder.files);
+    search.Search("");
+    search.entry()->setText("smith");
+    if (from_list) search.list()->setFocus();
+    for (const Qt::Key key : keys) {
+      const QString text = key == Qt::Key_Odiaeresis     ? "Ö"
+                           : key == Qt::Key_Space        ? " "
+                           : QTest::keyToAscii(key) > 32 ? QString(QChar(QTest::keyToAscii(key)))
+                                                         : QString();
+      // Sent where the keyboard is, as a user's key goes.
+      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, text, Qt::NoModifier);
+    }
+    QCOMPARE(search.entry()->text(), entry);
+    QCOMPARE(QApplication::focusWidget() == search.list(), list_focused);
+    QCOMPARE(search.list()->currentIndex().row(), current_row);
+    QCOMPARE(ChartWindows().size(), charts);
   }
 
   void aMissingIconWarnsAndStillStarts() {
@@ -279,7 +368,7 @@ class ApplicationTest : public QObject {
     QCOMPARE(search.application.specific_search().value_or(""), std::string("ANNE, MARIE SMITH"));
     QVERIFY2(search.trace.str().find("'ANNE, MARIE'") != std::string::npos, "the person with a comma got no history");
     QCOMPARE(ChartWindows().size(), 2);
-    QCOMPARE(search.status()->text(), QString("3 people found"));
+    QCOMPARE(search.status()->text(), QString("Report written to Output/data.xls"));
     QCOMPARE(QString::fromStdString(search.errors.str()), QString());
   }
 
@@ -293,10 +382,14 @@ class ApplicationTest : public QObject {
     search.Search("abernathy");
     search.Select(0);
     const QString warning =
+        "Report written to Output/data.xls; "
         "CORDELIA ABERNATHY has several rows for 2019 and 2020 in Salaries.xlsx: the last one is used";
     QCOMPARE(search.status()->text(), warning);
     QCOMPARE(QString::fromStdString(search.errors.str()), warning + "\n");
     QCOMPARE(ChartWindows().size(), 1);
+    auto* plot = ChartWindows().front()->findChild<QWidget*>("Figure");
+    QCOMPARE(plot->accessibleDescription(),
+             QString("Rows of more than one person may be mixed (several rows for 2019–2020): no verdict"));
   }
 
   void chartsOpenBesideTheSearchWindowAndLeaveItTheKeyboard_data() {
@@ -352,15 +445,60 @@ class ApplicationTest : public QObject {
     }
   }
 
+  // Run on 1600 x 1200 here, and on 1920 x 1080 and 1366 x 768 screens by tests of their own.
+  void chartsStayInViewFromACentredSearchWindow() {
+    ProgramFolder folder;
+    SheetRows rows;
+    for (const char* surname : {"ASH", "BIRCH", "CEDAR", "DAMSON", "ELM", "FIR"}) {
+      rows.push_back({"MINISTRY", surname, "ROBIN", "Clerk", 40000, 0, 2019});
+      rows.push_back({"MINISTRY", surname, "ROBIN", "Clerk", 42000, 0, 2020});
+    }
+    testing::WriteXlsx(folder.files.Salaries_File, rows);
+    SearchWindow search(folder.files);
+    const QRect available = search.window.screen()->availableGeometry();
+    const QRect start = search.window.frameGeometry();
+    search.window.move(available.center() - QPoint(start.width() / 2, start.height() / 2));
+    QTRY_VERIFY(available.center().x() - search.window.frameGeometry().center().x() <= 1);
+    search.Search("robin");
+    search.list()->setFocus();
+    QList<QPoint> corners;
+    QList<QWidget*> seen;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+      QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+      const QList<QWidget*> open = ChartWindows();
+      QCOMPARE(open.size(), seen.size() + 1);
+      auto* chart = qobject_cast<FigureWindow*>(
+          *std::find_if(open.begin(), open.end(), [&](QWidget* w) { return !seen.contains(w); }));
+      seen << chart;
+      QVERIFY(chart && QTest::qWaitForWindowExposed(chart));
+      QCoreApplication::processEvents();
+      const QRect frame = chart->frameGeometry();
+      const QRect title_bar(frame.topLeft(), QSize(frame.width(), chart->geometry().top() - frame.top()));
+      const QRect verdict(chart->plot()->mapToGlobal(chart->chart().verdict->outerRect().topLeft()),
+                          chart->chart().verdict->outerRect().size());
+      const QRect search_frame = search.window.frameGeometry();
+      const QString where =
+          chart->windowTitle() + " " + Describe(frame) + ", the search window " + Describe(search_frame);
+      QVERIFY2(available.contains(frame), qPrintable(where + ": the chart leaves the screen"));
+      QVERIFY2(!search_frame.intersects(title_bar), qPrintable(where + ": the search window covers the title bar"));
+      QVERIFY2(!search_frame.intersects(verdict), qPrintable(where + ": the search window covers the verdict"));
+      QVERIFY2(!corners.contains(frame.topLeft()), qPrintable(where + ": two charts share a spot"));
+      QVERIFY2(QApplication::activeWindow() == &search.window, "a chart window took the keyboard");
+      corners << frame.topLeft();
+    }
+    search.window.grab().save(QString::fromStdString(
+        testing::ArtifactPath("search_window_" + std::to_string(available.width()) + ".png").string()));
+  }
+
   void theChartSaysWhetherThePayKeptUpWithPrices_data() {
     QTest::addColumn<SheetRows>("cpi");
     QTest::addColumn<QString>("verdict");
     // clang-format off
     QTest::newRow("more buying power") << testing::CpiRows({{2019, 1.8}, {2020, 1.2}, {2021, 4.7}})
-                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019";
+                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019 (no rows for 2020)";
     QTest::newRow("a skipped year without CPI")
         << testing::CpiRows({{2019, 1.8}, {2021, 4.7}})
-        << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown";
+        << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown (no rows for 2020)";
     // clang-format on
   }
 
@@ -379,8 +517,8 @@ class ApplicationTest : public QObject {
     auto* plot = charts.front()->findChild<QWidget*>("Figure");
     QVERIFY2(plot, "the chart window has no figure");
     QCOMPARE(plot->accessibleDescription(), verdict);
-    // With no note on the selection, the status line goes back to what the search found.
-    QVERIFY2(search.status()->text() == "1 person found",
+    // With no note on the selection, the status line says where the report went and no more.
+    QVERIFY2(search.status()->text() == "Report written to Output/data.xls",
              qPrintable("a CPI year the person lacks was reported: " + search.status()->text()));
   }
 
@@ -392,7 +530,8 @@ class ApplicationTest : public QObject {
     search.Select(0);
     QCOMPARE(ChartWindows().size(), 0);
     QCOMPARE(search.status()->text(),
-             QString("CORDELIA ABERNATHY has no rows in Salaries.xlsx: the report holds the header row only"));
+             QString("Report written to Output/data.xls; "
+                     "CORDELIA ABERNATHY has no rows in Salaries.xlsx: the report holds the header row only"));
   }
 };
 

@@ -89,7 +89,7 @@ struct BadInput {
   const char* name;
   Action action;
   std::function<void(const FileLocations&)> spoil;
-  const char* message;      // the status line, whole or its beginning
+  const char* message;      // the status line's reason, whole; <folder> stands for the program's folder
   bool report_kept = true;  // false where the selection still writes its report, with a warning
 };
 
@@ -97,24 +97,24 @@ const std::vector<BadInput>& BadInputs() {
   // clang-format off
   static const std::vector<BadInput> cases = {
       {"missing workbook", Action::Search, [](const FileLocations& f) { std::filesystem::remove(f.Salaries_File); },
-       "Cannot read Salaries.xlsx: the file does not exist"},
+       "Salaries.xlsx is not in <folder>"},
       {"zero-byte workbook", Action::Search, [](const FileLocations& f) { testing::WriteFile(f.Salaries_File, ""); },
-       "Cannot read Salaries.xlsx: the file is empty"},
+       "Salaries.xlsx is damaged or not a workbook (the file is empty)"},
       {"not a workbook", Action::Search,
        [](const FileLocations& f) { testing::WriteFile(f.Salaries_File, "employer,surname\nX,Y\n"); },
-       "Cannot read Salaries.xlsx: not a workbook"},
+       "Salaries.xlsx is damaged or not a workbook"},
       {"truncated workbook", Action::Search, [](const FileLocations& f) { testing::WriteFile(f.Salaries_File, Truncated()); },
-       "Cannot read Salaries.xlsx: "},
+       "Salaries.xlsx is damaged or not a workbook (not a zip package, or the file is truncated)"},
       {"zip bomb", Action::Search, [](const FileLocations& f) { testing::WriteFile(f.Salaries_File, ZipBomb()); },
-       "Cannot read Salaries.xlsx: xl/workbook.xml: the part is larger than 16 MiB when unpacked"},
+       "Salaries.xlsx is damaged or not a workbook (xl/workbook.xml: the part is larger than 16 MiB when unpacked)"},
       {"entity declarations", Action::Search,
        [](const FileLocations& f) { testing::WriteFile(f.Salaries_File, EntityDeclarations()); },
-       "Cannot read Salaries.xlsx: xl/worksheets/sheet1.xml: "},
+       "Salaries.xlsx is damaged or not a workbook (xl/worksheets/sheet1.xml: a DTD is not allowed)"},
       {"malformed XML after many good rows", Action::Search,
        [](const FileLocations& f) { testing::WriteFile(f.Salaries_File, ManyRowsThenBrokenXml()); },
-       "Cannot read Salaries.xlsx: xl/worksheets/sheet1.xml: "},
+       "Salaries.xlsx is damaged or not a workbook (xl/worksheets/sheet1.xml: malformed XML: end tag </c> does not match <v>)"},
       {"missing CPI workbook", Action::Select, [](const FileLocations& f) { std::filesystem::remove(f.Inflation_CPI_File); },
-       "Cannot read Inflation_CPI.xls: the file does not exist"},
+       "Inflation_CPI.xls is not in <folder>"},
       {"a matching row with a bad year", Action::Select,
        [](const FileLocations& f) {
          auto rows = GoodSalaries();
@@ -134,7 +134,8 @@ const std::vector<BadInput>& BadInputs() {
        "Inflation_CPI.xls row 2: CPI '1,8' is not a decimal number"},
       {"a CPI year missing", Action::Select,
        [](const FileLocations& f) { testing::WriteXls(f.Inflation_CPI_File, testing::CpiRows({{2019, 1.8}})); },
-       "Inflation_CPI.xls has no CPI for 2020: that year's CPI is left blank in the report", false},
+       "Report written to Output/data.xls; Inflation_CPI.xls has no CPI for 2020: that year's CPI is left blank in the report",
+       false},
       {"a text longer than a report cell holds", Action::Select,
        [](const FileLocations& f) {
          auto rows = GoodSalaries();
@@ -147,7 +148,7 @@ const std::vector<BadInput>& BadInputs() {
          std::filesystem::remove_all(f.output.parent_path());
          testing::WriteFile(f.output.parent_path(), "in the way");
        },
-       "Cannot write Output/data.xls: "},
+       "Cannot write Output/data.xls: cannot create the folder Output: Not a directory"},
       {"the disk refuses the report", Action::Select,
        [](const FileLocations&) {
          // A file-size limit stops every writer, root too: the new report cannot be completed.
@@ -155,7 +156,7 @@ const std::vector<BadInput>& BadInputs() {
          const rlimit small{1024, RLIM_INFINITY};
          setrlimit(RLIMIT_FSIZE, &small);
        },
-       "Cannot write Output/data.xls: "},
+       "Cannot write Output/data.xls: the file is larger than the system allows"},
   };
   // clang-format on
   return cases;
@@ -241,12 +242,10 @@ class BadInputTest : public QObject {
     setrlimit(RLIMIT_FSIZE, &unlimited);
 
     QVERIFY2(status->isVisible(), "nothing is said about the bad input");
-    QVERIFY2(status->text().startsWith(tested.message),
-             qPrintable("the status line says '" + status->text() + "', expected '" + tested.message + "'"));
-    if (tested.action == Action::Search) {
-      QVERIFY2(status->text().endsWith("; the list still shows the previous search"),
-               qPrintable("the status line does not say the list is the previous search's: " + status->text()));
-    }
+    QString expected = QString(tested.message).replace("<folder>", QString::fromStdString(files.root.string()));
+    // A failed search adds that the list is still the earlier one, which was not empty.
+    if (tested.action == Action::Search) expected += "; the list still shows the previous search";
+    QCOMPARE(status->text(), expected);
     QVERIFY2(errors.str().find(status->text().toStdString()) != std::string::npos,
              qPrintable("the error stream does not hold the status line: " + QString::fromStdString(errors.str())));
     const Visible after = Visible::Of(*list, files);

@@ -203,7 +203,8 @@ def browse(display, program, folder, main_window, first_number):
         person = {"full_name": people[step]}
         check_trace(program, trace_of(folder, people[step]), person)
         number = first_number + step
-        check_chart_window(display, main_window, display.find_window(f"Figure {number}", WINDOW_TIMEOUT), number)
+        check_chart_window(display, main_window, display.find_window(f"Figure {number} — {people[step]}", WINDOW_TIMEOUT),
+                           number)
         if display.focused() != main_window:
             raise Failure(f"Figure {number} took the keyboard from the search window")
     return [f"{name} (browsed)" for name in people[:BROWSE_DOWNS + 1]]
@@ -377,7 +378,7 @@ def main():
                 for number, person in enumerate(PEOPLE, start=1):
                     look_up(display, main_window, person, first=number == 1)
                     check_trace(program, expected_trace(folder, person), person)
-                    figure = display.find_window(f"Figure {number}", WINDOW_TIMEOUT)
+                    figure = display.find_window(f"Figure {number} — {person['full_name']}", WINDOW_TIMEOUT)
                     check_chart_window(display, main_window, figure, number)
                     check_report(os.path.join(folder, "Output", "data.xls"), person)
                     check_figure(display, figure, person, os.path.join(artifacts, f"{picture}_figure_{number}.png"))

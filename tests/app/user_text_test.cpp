@@ -21,7 +21,12 @@ struct AnswerCase {
 const AnswerCase kAnswerCases[] = {
     {"several people", 37, "ann", "37 people found"},
     {"one person", 1, "margot quillfeather", "1 person found"},
-    {"no one, named as typed", 0, "Zz z ", "No one matches \"Zz z \""},
+    {"no one for plain letters: accents count", 0, "Zz z ",
+     "No one matches \"Zz z \": letters with accents count (ö, é, ñ …)"},
+    {"no one as the reader read the accented name", 0, "ozturk",
+     "No one matches \"ozturk\": letters with accents count (ö, é, ñ …)"},
+    {"no one for a text with accents: no hint", 0, "öztürkk", "No one matches \"öztürkk\""},
+    {"no one for digits alone: no hint", 0, "1984", "No one matches \"1984\""},
     {"no one for an empty search", 0, "", "No one matches \"\""},
     {"a thousand", 1000, "", "1,000 people found"},
     {"thousands separated", 100001, "", "100,001 people found"},
@@ -106,6 +111,55 @@ TEST_P(SelectionNoteTest, JoinsTheWarningsOrSaysTheReportIsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, SelectionNoteTest, ::testing::ValuesIn(kNoteCases), testing::NamedByWhat());
+
+struct FailureCase {
+  const char* what;
+  FileError error;
+  const char* expected;
+};
+
+// clang-format off
+const FailureCase kFailureCases[] = {
+    {"a missing workbook names the folder looked in", ReadError(kRoot / "Salaries.xlsx", "", "the file does not exist"),
+     "Salaries.xlsx is not in /home/someone/Parvane"},
+    {"not a workbook at all", ReadError(kRoot / "Salaries.xlsx", "", "not a workbook"),
+     "Salaries.xlsx is damaged or not a workbook"},
+    {"an empty file", ReadError(kRoot / "Salaries.xlsx", "", "the file is empty"),
+     "Salaries.xlsx is damaged or not a workbook (the file is empty)"},
+    {"a broken zip: plain words, then the detail", ReadError(kRoot / "Salaries.xlsx", "", "not a zip package, or the file is truncated"),
+     "Salaries.xlsx is damaged or not a workbook (not a zip package, or the file is truncated)"},
+    {"a broken part names the part", ReadError(kRoot / "Salaries.xlsx", "xl/worksheets/sheet1.xml", "mismatched tag"),
+     "Salaries.xlsx is damaged or not a workbook (xl/worksheets/sheet1.xml: mismatched tag)"},
+    {"a broken compound file", ReadError(kRoot / "Inflation_CPI.xls", "FAT", "corrupt compound file: a FAT sector is cut off"),
+     "Inflation_CPI.xls is damaged or not a workbook (FAT: corrupt compound file: a FAT sector is cut off)"},
+    {"a folder in the workbook's place is no damage", ReadError(kRoot / "Salaries.xlsx", "", "it is a folder, not a workbook"),
+     "Cannot read Salaries.xlsx: it is a folder, not a workbook"},
+    {"a locked workbook is no damage", ReadError(kRoot / "Inflation_CPI.xls", "", "the workbook is password-protected"),
+     "Cannot read Inflation_CPI.xls: the workbook is password-protected"},
+    {"a report that cannot be written", WriteError(kRoot / "Output/data.xls", "", "the folder does not exist"),
+     "Cannot write Output/data.xls: the folder does not exist"},
+    {"a value the program cannot use", ContentError(kRoot / "Salaries.xlsx", "row 4", "year '20x1' is not a whole number"),
+     "Salaries.xlsx row 4: year '20x1' is not a whole number"},
+};
+// clang-format on
+
+class FailureTextTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTextTest, SaysWhatIsWrongInPlainWordsFirst) {
+  const FailureCase& tested = GetParam();
+  EXPECT_EQ(FailureText(tested.error, kRoot), tested.expected) << tested.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailureTextTest, ::testing::ValuesIn(kFailureCases), testing::NamedByWhat());
+
+TEST(UserText, ASelectionSaysWhereTheReportWentBeforeItsNote) {
+  EXPECT_EQ(SelectionStatusText("", kRoot / "Output/data.xls", kRoot), "Report written to Output/data.xls");
+  EXPECT_EQ(
+      SelectionStatusText("Inflation_CPI.xls has no CPI for 2015: that year's CPI is left blank in the report",
+                          kRoot / "Output/data.xls", kRoot),
+      "Report written to Output/data.xls; Inflation_CPI.xls has no CPI for 2015: that year's CPI is left blank in "
+      "the report");
+}
 
 TEST(UserText, AFailedSaveNamesTheFileAsTheUserChoseIt) {
   const FileError error = WriteError("/home/someone/Pictures/quill margot.png", "", "the PNG could not be written");

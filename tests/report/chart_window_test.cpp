@@ -136,8 +136,8 @@ class ChartWindowTest : public QObject {
   void NumbersEachNewWindowAndTitlesItsPerson() {
     QPointer<QWidget> first = parvane::OpenChartWindow(GoodReport(), "quill margot", kSaveFolder);
     QPointer<QWidget> second = parvane::OpenChartWindow(GoodReport(), "ada byron", kSaveFolder);
-    QCOMPARE(first->windowTitle(), QString("Figure 1"));
-    QCOMPARE(second->windowTitle(), QString("Figure 2"));
+    QCOMPARE(first->windowTitle(), QString("Figure 1 — quill margot"));
+    QCOMPARE(second->windowTitle(), QString("Figure 2 — ada byron"));
     QCOMPARE(qobject_cast<FigureWindow*>(first.data())->chart().title->text(),
              QString("quill margot's Salary Change VS Inflation (% Change in CPI)"));
     QCOMPARE(qobject_cast<FigureWindow*>(second.data())->chart().title->text(),
@@ -310,11 +310,11 @@ class ChartWindowTest : public QObject {
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("readout");
     // clang-format off
-    QTest::newRow("lower panel, on a year") << false << 2016.0 << "2016: salary_paid 59400, salary_change -10, CPI 1.4";
-    QTest::newRow("upper panel, near a year") << true << 2015.3 << "2015: salary_paid 66000, salary_change 1.2, CPI 1.2";
-    QTest::newRow("a year with blank cells") << false << 2018.7 << "2019: salary_paid 61000.5, salary_change blank, CPI blank";
-    QTest::newRow("the report's own digits") << true << 2020.2
-                                             << "2020: salary_paid 62000, salary_change 1.6385111597445923, CPI 2";
+    QTest::newRow("lower panel, on a year") << false << 2016.0 << "2016 · salary 59,400 · salary change -10.0 % · CPI +1.4 %";
+    QTest::newRow("upper panel, near a year") << true << 2015.3 << "2015 · salary 66,000 · salary change +1.2 % · CPI +1.2 %";
+    QTest::newRow("a year with blank cells") << false << 2018.7 << "2019 · salary 61,000.5 · salary change blank · CPI blank";
+    QTest::newRow("a long fraction to one decimal") << true << 2020.2
+                                                    << "2020 · salary 62,000 · salary change +1.6 % · CPI +2.0 %";
     // clang-format on
   }
 
@@ -368,6 +368,23 @@ class ChartWindowTest : public QObject {
       QCOMPARE(error.kind(), FileError::Kind::Write);
       QCOMPARE(QString::fromStdString(error.file().string()), nowhere);
     }
+  }
+
+  void AFigureDrawnSmallerIsSavedAsAtFullSize() {
+    const OpenWindow full("quill margot");
+    const OpenWindow smaller("quill margot");
+    parvane::SetFigureDensity(*smaller.window->plot(), smaller.window->chart(), 0.8);
+    smaller.window->resize(800, 560 + smaller.window->toolbar()->height());
+    QApplication::processEvents();
+    const parvane::testing::TempDir folder;
+    const QString full_png = QString::fromStdString((folder / "full.png").string());
+    const QString smaller_png = QString::fromStdString((folder / "smaller.png").string());
+    parvane::SaveFigureAtFullDensity(*full.window->plot(), full.window->chart(), full_png);
+    parvane::SaveFigureAtFullDensity(*smaller.window->plot(), smaller.window->chart(), smaller_png);
+    QCOMPARE(QImage(smaller_png).size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+    QVERIFY2(QImage(smaller_png) == QImage(full_png), "the figure drawn smaller was saved unlike the full one");
+    QCOMPARE(parvane::FigureDensity(*smaller.window->plot()), 0.8);
+    QCOMPARE(smaller.window->chart().title->font().pointSizeF(), 12.0 * 0.8);
   }
 
   void SaveOffersTheSaveFolderAndThePersonsName_data() {

@@ -88,5 +88,55 @@ TEST(VerdictText, NamesTheCpiWorkbookAsGiven) {
   EXPECT_EQ(line->text, "From 2010 to 2024: no CPI for 2011 in data/My CPI.xls, so the price change is unknown");
 }
 
+// A history paid `salary` in each of `years`, every year of 2010-2024 with a CPI of 2 %.
+HistoryResult Paid(std::initializer_list<std::pair<long, double>> years, std::vector<long> several_rows = {}) {
+  HistoryResult result;
+  for (const auto& [year, salary] : years) {
+    YearRecord record;
+    record.row[kSalaryPaid] = CellValue(salary);
+    record.row[kYear] = CellValue(static_cast<double>(year));
+    result.history.emplace(year, record);
+  }
+  for (long year = 2010; year <= 2024; ++year) result.cpi_table.emplace(year, 2.0);
+  result.years_with_several_rows = std::move(several_rows);
+  return result;
+}
+
+struct HistoryCase {
+  const char* behaviour;
+  HistoryResult result;
+  VerdictLine line;
+};
+
+// clang-format off
+const HistoryCase kHistoryCases[] = {
+    {"every year present: the verdict alone", Paid({{2015, 50000}, {2016, 52000}, {2017, 54000}}),
+     VerdictLine{"From 2015 to 2017: salary +8.0 %, prices +4.0 %: 3.8 % more buying power than in 2015", VerdictTone::Grew}},
+    {"a gap of years is told after the verdict", Paid({{2015, 50000}, {2019, 50000}}),
+     VerdictLine{"From 2015 to 2019: salary +0.0 %, prices +8.2 %: 7.6 % less buying power than in 2015 (no rows for 2016–2018)", VerdictTone::Fell}},
+    {"a gap of one year and a longer one", Paid({{2010, 50000}, {2012, 50000}, {2016, 60000}}),
+     VerdictLine{"From 2010 to 2016: salary +20.0 %, prices +12.6 %: 6.6 % more buying power than in 2010 (no rows for 2011, 2013–2015)", VerdictTone::Grew}},
+    {"years before the first pay are no gap", Paid({{2010, 0}, {2014, 50000}, {2015, 51000}}),
+     VerdictLine{"From 2014 to 2015: salary +2.0 %, prices +2.0 %: the same buying power as in 2014", VerdictTone::Neutral}},
+    {"rows of one name mixed: no verdict", Paid({{2014, 50000}, {2015, 90000}, {2016, 52000}, {2017, 91000}, {2018, 53000}}, {2015, 2016, 2018}),
+     VerdictLine{"Rows of more than one person may be mixed (several rows for 2015–2018): no verdict", VerdictTone::Neutral}},
+    {"one year mixed", Paid({{2014, 50000}, {2015, 90000}}, {2015}),
+     VerdictLine{"Rows of more than one person may be mixed (several rows for 2015): no verdict", VerdictTone::Neutral}},
+};
+// clang-format on
+
+class VerdictForHistoryTest : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(VerdictForHistoryTest, TellsGapsAndGivesNoVerdictOverMixedRows) {
+  const HistoryCase& tested = GetParam();
+  const std::optional<VerdictLine> line = VerdictLineForHistory(tested.result, "Inflation_CPI.xls");
+  ASSERT_TRUE(line.has_value()) << tested.behaviour;
+  EXPECT_EQ(line->text, tested.line.text) << tested.behaviour;
+  EXPECT_EQ(line->tone, tested.line.tone) << tested.behaviour << ": the line's colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, VerdictForHistoryTest, ::testing::ValuesIn(kHistoryCases),
+                         testing::NamedByBehaviour());
+
 }  // namespace
 }  // namespace parvane

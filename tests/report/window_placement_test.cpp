@@ -18,60 +18,89 @@ namespace {
 
 // A search window of 500 x 300 with a frame of 2 px, as a window manager draws it.
 const QRect kSearch(0, 0, 504, 304);
-// A figure window of 1000 x 729 with the same frame.
-const QSize kChart(1004, 733);
+// The figure at full size; its window adds a frame of 2 px and a toolbar of 29 px.
+const QSize kFigure(1000, 700);
+const QSize kChrome(4, 33);
 const QRect kWide(0, 0, 1920, 1200);
+
+QRect Centred(const QRect& area) { return QRect(area.center() - QPoint(251, 151), kSearch.size()); }
 
 struct PlacementCase {
   const char* behaviour;
   QRect anchor;
-  QSize frame;
   QRect available;
-  int open_windows;
-  QRect expected;
+  bool may_move_anchor;
+  std::vector<QPoint> open_frames;
+  Placement expected;
 };
 
+// clang-format off
 const PlacementCase kPlacementCases[] = {
-    {"to the right with the tops level", kSearch, kChart, kWide, 0, QRect(504, 0, 1004, 733)},
-    {"each open window moves the next 30 px down and right", kSearch, kChart, kWide, 2, QRect(564, 60, 1004, 733)},
-    {"below with the left edges level where the right has no room", kSearch, kChart, QRect(0, 0, 1280, 1200), 0,
-     QRect(0, 304, 1004, 733)},
-    {"below, cascading too", kSearch, kChart, QRect(0, 0, 1280, 1200), 3, QRect(90, 394, 1004, 733)},
-    {"the cascade starts over once neither way has room for another step", kSearch, kChart, QRect(0, 0, 1280, 1100), 10,
-     QRect(0, 304, 1004, 733)},
-    {"the cascade's last place still fits", kSearch, kChart, QRect(0, 0, 1280, 1100), 9, QRect(270, 367, 1004, 733)},
-    {"the cascade goes on down where the right has no room", QRect(1400, 0, 504, 304), kChart, kWide, 2,
-     QRect(916, 364, 1004, 733)},
-    {"a search window low on the screen: the chart's top is raised to fit", QRect(100, 800, 504, 304), kChart, kWide, 0,
-     QRect(604, 467, 1004, 733)},
-    {"a search window near the right edge: the chart moves left to fit below", QRect(1400, 0, 504, 304), kChart, kWide,
-     0, QRect(916, 304, 1004, 733)},
-    {"the usable area leaves out a panel and starts on a second screen", QRect(1930, 40, 504, 304), kChart,
-     QRect(1920, 32, 1920, 1168), 1, QRect(2464, 70, 1004, 733)},
-    {"no room anywhere: inside the screen, covering the least of the search window", kSearch, kChart,
-     QRect(0, 0, 1280, 1024), 0, QRect(0, 291, 1004, 733)},
-    {"a screen smaller than the chart: the chart is made to fit", kSearch, kChart, QRect(0, 0, 800, 600), 4,
-     QRect(0, 0, 800, 600)},
+    {"to the right with the tops level", kSearch, kWide, true, {},
+     {kSearch, QRect(504, 0, 1004, 733), 1, false}},
+    {"each open window moves the next 30 px down and right", kSearch, kWide, true, {{504, 0}, {534, 30}},
+     {kSearch, QRect(564, 60, 1004, 733), 1, false}},
+    {"a window closed in the cascade leaves its place to the next", kSearch, kWide, true, {{504, 0}, {564, 60}},
+     {kSearch, QRect(534, 30, 1004, 733), 1, false}},
+    {"below with the left edges level where the right has no room", kSearch, QRect(0, 0, 1280, 1200), true, {},
+     {kSearch, QRect(0, 304, 1004, 733), 1, false}},
+    {"the cascade goes on down where the right has no room", QRect(1400, 0, 504, 304), kWide, true, {{916, 304}, {916, 334}},
+     {QRect(1400, 0, 504, 304), QRect(916, 364, 1004, 733), 1, false}},
+    {"with no room left down and right the cascade steps up", kSearch, QRect(0, 0, 1280, 1037), true, {{0, 304}},
+     {kSearch, QRect(30, 304, 1004, 733), 1, false}},
+    {"a search window low on the screen: the chart's top is raised to fit", QRect(100, 800, 504, 304), kWide, true, {},
+     {QRect(100, 800, 504, 304), QRect(604, 467, 1004, 733), 1, false}},
+    {"the usable area leaves out a panel and starts on a second screen", QRect(1930, 40, 504, 304),
+     QRect(1920, 32, 1920, 1168), true, {{2434, 40}}, {QRect(1930, 40, 504, 304), QRect(2464, 70, 1004, 733), 1, false}},
+    {"centred on 1600 x 1200: the search window moves to the left edge once", Centred(QRect(0, 0, 1600, 1200)),
+     QRect(0, 0, 1600, 1200), true, {}, {QRect(0, 448, 504, 304), QRect(504, 448, 1004, 733), 1, false}},
+    {"centred on 1920 x 1080: moved, and the chart raised to fit", Centred(QRect(0, 0, 1920, 1080)),
+     QRect(0, 0, 1920, 1080), true, {}, {QRect(0, 388, 504, 304), QRect(504, 347, 1004, 733), 1, false}},
+    {"centred on 1366 x 768: moved, and the figure drawn smaller beside it", Centred(QRect(0, 0, 1366, 768)),
+     QRect(0, 0, 1366, 768), true, {}, {QRect(0, 232, 504, 304), QRect(504, 135, 862, 633), 0.858, false}},
+    {"moved back after the first chart: not moved again, and the chart covers it raised",
+     Centred(QRect(0, 0, 1600, 1200)), QRect(0, 0, 1600, 1200), false, {},
+     {Centred(QRect(0, 0, 1600, 1200)), QRect(596, 448, 1004, 733), 1, true}},
+    {"a screen smaller than the chart: the figure drawn to fit, covering the least", kSearch, QRect(0, 0, 800, 600), true, {},
+     {kSearch, QRect(0, 10, 800, 590), 0.796, true}},
 };
+// clang-format on
 
 class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(WindowPlacementTest, PlacesTheFrameBesideTheAnchorInsideTheScreen) {
   const PlacementCase& tested = GetParam();
-  const QRect placed = PlaceBeside(tested.anchor, tested.frame, tested.available, tested.open_windows);
-  EXPECT_EQ(placed, tested.expected) << tested.behaviour;
-  EXPECT_TRUE(tested.available.contains(placed)) << tested.behaviour << ": the frame leaves the usable area";
+  const Placement placed =
+      PlaceBeside({tested.anchor, kFigure, kChrome, tested.available, tested.may_move_anchor, tested.open_frames});
+  EXPECT_EQ(placed.anchor, tested.expected.anchor) << tested.behaviour << ": where the search window goes";
+  EXPECT_EQ(placed.frame, tested.expected.frame) << tested.behaviour;
+  EXPECT_NEAR(placed.density, tested.expected.density, 0.001) << tested.behaviour << ": the figure's density";
+  EXPECT_EQ(placed.covers_anchor, tested.expected.covers_anchor) << tested.behaviour << ": raised over the anchor";
+  EXPECT_TRUE(tested.available.contains(placed.frame)) << tested.behaviour << ": the frame leaves the usable area";
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, WindowPlacementTest, ::testing::ValuesIn(kPlacementCases),
                          testing::NamedByBehaviour());
 
-TEST(WindowPlacement, CascadedWindowsNeverCoverTheAnchor) {
-  for (const QRect& available : {kWide, QRect(0, 0, 1280, 1200)}) {
-    for (int open = 0; open < 40; ++open) {
-      const QRect placed = PlaceBeside(kSearch, kChart, available, open);
-      EXPECT_FALSE(placed.intersects(kSearch)) << open << " windows open on a " << available.width() << " px screen";
-      EXPECT_TRUE(available.contains(placed)) << open << " windows open on a " << available.width() << " px screen";
+// Twelve charts opened one after another from a centred search window, as a user browses a list.
+TEST(WindowPlacement, OpenChartsNeverShareASpotNorHideBehindTheAnchor) {
+  for (const QRect& available : {QRect(0, 0, 1600, 1200), QRect(0, 0, 1920, 1080), QRect(0, 0, 1366, 768)}) {
+    PlacementScene scene{Centred(available), kFigure, kChrome, available, true, {}};
+    for (int open = 0; open < 12; ++open) {
+      const Placement placed = PlaceBeside(scene);
+      const std::string where = std::to_string(open) + " charts open on a " + std::to_string(available.width()) +
+                                " x " + std::to_string(available.height()) + " screen";
+      EXPECT_TRUE(available.contains(placed.frame)) << where;
+      EXPECT_GE(placed.density, kMinimumDensity) << where;
+      if (open < kCascadePlaces) {
+        EXPECT_FALSE(placed.covers_anchor) << where << ": the chart covers the search window";
+      }
+      for (const QPoint& corner : scene.open_frames) {
+        EXPECT_NE(corner, placed.frame.topLeft()) << where << ": two charts share a spot";
+      }
+      scene.anchor = placed.anchor;
+      scene.may_move_anchor = scene.may_move_anchor && placed.anchor == Centred(available);
+      scene.open_frames.push_back(placed.frame.topLeft());
     }
   }
 }
