@@ -94,11 +94,12 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxSheet, ::testing::Values(
               R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><r><t>Ab</t></r><r><rPr><b/></rPr><t>cd</t></r><rPh sb="0" eb="1"><t>X</t></rPh></is></c></row>)",
               {R"(<r><rPr><b/><sz val="11"/></rPr><t>Yama</t></r><r><t xml:space="preserve">da </t></r><rPh sb="0" eb="2"><t>YAMA</t></rPh><phoneticPr fontId="1"/>)"},
               7, {{"Yamada ", "Abcd"}}, {1, 2}},
-    SheetCase{"escapes, entities and character references in strings",
+    SheetCase{"escapes, entities and character references in strings and formula texts",
               R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>a_x000D_b &amp; &#233;&#x20AC;</t></is></c>)"
-              R"(<c r="C1" t="s"><v>1</v></c></row>)",
+              R"(<c r="C1" t="s"><v>1</v></c><c r="D1" t="str"><f>"abc"&amp;CHAR(13)&amp;CHAR(10)&amp;"def"</f>)"
+              "<v>abc_x000D_\ndef</v></c></row>",
               {"<t>line_x000D__x000A_two</t>", "<t>_x005F_x0041_ &lt;tag&gt;</t>"}, 7,
-              {{"line\r\ntwo", "a\rb & \xC3\xA9\xE2\x82\xAC", "_x0041_ <tag>"}}, {1, 3}},
+              {{"line\r\ntwo", "a\rb & \xC3\xA9\xE2\x82\xAC", "_x0041_ <tag>", "abc\r\ndef"}}, {1, 4}},
     SheetCase{"cells without a value are empty text and still count for the width",
               R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" s="3"/><c r="C1" t="s"/><c r="D1" t="inlineStr"/></row>)",
               {}, 7, {{1, "", "", ""}}, {1, 4}},
@@ -151,7 +152,7 @@ std::string ScanOutcome(ByteSource& source, const ScanThreads& threads) {
   std::string out;
   try {
     const SheetExtent extent = ScanWorksheet(
-        source, strings, 7,
+        source, strings, DateSystem::From1900, 7,
         [&](const RowView& row) {
           out += std::to_string(row.index) + ":";
           for (const CellView& cell : row.cells) {
@@ -261,7 +262,11 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
                  R"(<row r="1"><c r="A1" t="str"><v> Hi </v></c><c r="B1" t="b"><v>1</v></c><c r="C1" t="b"><v>false</v></c>)"
                  R"(<c r="D1" t="e"><v>#N/A</v></c><c r="E1" t="d"><v>2024-01-31</v></c><c r="F1" t="inlineStr"><v>raw</v></c>)"
                  R"(<c r="G1" t="s"><v> 1 </v></c></row>)",
-                 "0: ' Hi ' 1 0 '#N/A' '2024-01-31' 'raw' 's1'\nextent 1x7"},
+                 "0: ' Hi ' 1 0 '#N/A' 45322 'raw' 's1'\nextent 1x7"},
+    FastPathCase{"escapes in a formula's text, unescaped once, and in an inline string",
+                 R"(<row r="1"><c r="A1" t="str"><v>abc_x000D_def</v></c><c r="B1" t="str"><v>_x005F_x0041_</v></c>)"
+                 R"(<c r="C1" t="inlineStr"><is><t>_x005F_x0041_</t></is></c><c r="D1" t="str"><v>a&amp;_x0042_</v></c></row>)",
+                 "0: 'abc\rdef' '_x0041_' '_x0041_' 'a&B'\nextent 1x4"},
     FastPathCase{"what the fast way leaves to the tokenizer: entities, carriage returns, formulas, comments, CDATA",
                  R"(<row r="1"><c r="A1" t="str"><v>a&amp;b</v></c><c r="B1" t="str"><v>x)" "\r\n" R"(y</v></c>)"
                  R"(<c r="C1"><f>1+1</f><v>2</v></c><c r="D1"><!-- note --><v>4</v></c><c r="E1"><v><![CDATA[5]]></v></c>)"

@@ -7,3 +7,5 @@ add_parvane_test(xlsx_cell_reference_test SOURCES xlsx_cell_reference_test.cpp L
 add_parvane_test(xlsx_xml_scanner_test SOURCES xlsx_xml_scanner_test.cpp LIBS parvane_xlsx_test_package)
 add_parvane_test(xlsx_reader_test SOURCES xlsx_reader_test.cpp LIBS parvane_xlsx_test_package PkgConfig::XLSXWRITER)
 add_parvane_test(xlsx_bad_input_test SOURCES xlsx_bad_input_test.cpp LIBS parvane_xlsx_test_package)
+add_parvane_test(xlsx_date_cells_test SOURCES xlsx_date_cells_test.cpp LIBS parvane_xlsx_test_package)
+add_parvane_test(xlsx_member_names_test SOURCES xlsx_member_names_test.cpp LIBS parvane_xlsx_test_package)

@@ -18,16 +18,18 @@ namespace parvane {
 // The first eight bytes of every compound file.
 inline constexpr std::array<std::uint8_t, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream);
-
-// Writes the compound file into `file`, which must be open for writing and stays open, flushed.
-// Throws std::system_error carrying the system's reason when the file cannot be written.
-void WriteCompoundFile(std::FILE* file, std::string_view stream_name, std::span<const std::uint8_t> stream);
-
 struct CompoundStream {
   std::string name;
   std::vector<std::uint8_t> bytes;
 };
+
+std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream);
+// The same with several streams side by side under the root, as other programs' files hold them.
+std::vector<std::uint8_t> CompoundFileBytes(std::span<const CompoundStream> streams);
+
+// Writes the compound file into `file`, which must be open for writing and stays open, flushed.
+// Throws std::system_error carrying the system's reason when the file cannot be written.
+void WriteCompoundFile(std::FILE* file, std::string_view stream_name, std::span<const std::uint8_t> stream);
 
 // The first of the named streams directly under the root of the compound file held in `file`
 // (names compared ignoring case, as the format does), read whole, or nothing when it holds none
