@@ -23,5 +23,8 @@ if(PARVANE_FUZZ)
   # the fuzzer sees it as a crash.
   set(parvane_fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(-fsanitize=fuzzer-no-link ${parvane_fuzz_sanitizers})
+  # The macro fuzzing builds define by convention: checks that only stop mutations (a zip
+  # member's checksum) are left out of this build alone.
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
   add_link_options(${parvane_fuzz_sanitizers})
 endif()

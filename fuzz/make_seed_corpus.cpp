@@ -12,7 +12,10 @@
 #include "fuzz/report_records.h"
 #include "tests/support/fixture_workbooks.h"
 #include "tests/support/test_support.h"
+#include "tests/workbook/biff_test_stream.h"
 #include "tests/workbook/xlsx_test_package.h"
+#include "workbook/xls/biff_format.h"
+#include "workbook/xls/compound_file.h"
 #include "workbook/xls/xls_writer.h"
 #include "workbook/xlsx/inflate_stream.h"
 #include "workbook/xlsx/zip_package.h"
@@ -95,6 +98,35 @@ void XlsxSeeds(const fs::path& corpus, const fs::path& scratch) {
       R"(<si><t/></si><si><t>&lt;&gt;&quot;&apos;</t></si><si><r><t>a</t></r></si></sst>)");
 }
 
+// What other writers save: formula texts with escapes, date cells in the 1904 system, member
+// names with backslashes.
+void OtherWritersXlsxSeeds(const fs::path& corpus) {
+  using namespace parvane::testing;
+  const std::string rows =
+      R"(<row r="1"><c r="A1" t="str"><f>A2&amp;CHAR(13)</f><v>abc_x000D_)"
+      "\n"
+      R"(def</v></c>)"
+      R"(<c r="B1" t="str"><v>_x005F_x0041_ _xD83D__xDE00_</v></c><c r="C1" t="d"><v>2021-01-01T10:10:10</v></c>)"
+      R"(<c r="D1" t="d"><v>1904-01-01</v></c><c r="E1" t="d"><v>12:30:00.5Z</v></c></row>)";
+  auto dated = StandardPackage(SheetXml(rows));
+  SetMember(
+      dated, "xl/workbook.xml",
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr date1904="1"/>)"
+      R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+  Write(corpus / "xlsx" / "str-escapes-and-date-cells-1904.xlsx", AsString(BuildZip(dated)));
+  Write(corpus / "worksheet" / "str-escapes-and-date-cells.xml", SheetXml(rows));
+
+  auto repacked = StandardPackage(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"),
+                                  SharedStringsXml({"<t>repacked</t>"}));
+  for (auto& entry : repacked) {
+    for (char& c : entry.name) {
+      if (c == '/') c = '\\';
+    }
+  }
+  Write(corpus / "xlsx" / "backslash-member-names.xlsx", AsString(BuildZip(repacked)));
+}
+
 void XlsSeeds(const fs::path& corpus) {
   using namespace parvane::testing;
   parvane::XlsWriter cpi;
@@ -134,6 +166,24 @@ void XlsSeeds(const fs::path& corpus) {
   parvane::XlsWriter empty;
   empty.AddSheet("Empty");
   Write(corpus / "xls" / "empty-sheet.xls", AsString(empty.Bytes()));
+
+  // A password-protected .xlsx: its package encrypted in a compound file.
+  const std::vector<parvane::CompoundStream> encrypted = {{"EncryptionInfo", {4, 0, 4, 0, 0x40, 0, 0, 0}},
+                                                          {"EncryptedPackage", std::vector<std::uint8_t>(4096, 0x5A)}};
+  Write(corpus / "xls" / "encrypted-package.xls", AsString(parvane::CompoundFileBytes(encrypted)));
+
+  // An SST claiming 7,668 strings that holds two, then EXTSST, as one writer saves it.
+  RecordBytes sst;
+  sst.u32(7668).u32(7668).text8("first").text16(u"второй");
+  const std::vector<BiffRecord> globals = {{parvane::biff::kSstId, sst},
+                                           {parvane::biff::kExtSstId, RecordBytes().u16(8).u32(0).u16(0).u16(0)}};
+  Write(corpus / "xls" / "sst-count-overstating-its-strings.xls",
+        AsString(BiffFile(BiffVersion::kBiff8, globals,
+                          {BiffSheet{"Data",
+                                     0,
+                                     0x0010,
+                                     {{parvane::biff::kLabelSstId, Cell(0, 0).u32(1)},
+                                      {parvane::biff::kLabelSstId, Cell(1, 0).u32(0)}}}})));
 }
 
 void ReportSeeds(const fs::path& corpus) {
@@ -172,6 +222,7 @@ int main(int argc, char** argv) {
   const fs::path corpus = argv[1];
   parvane::testing::TempDir scratch;
   XlsxSeeds(corpus, scratch.path());
+  OtherWritersXlsxSeeds(corpus);
   XlsSeeds(corpus);
   ReportSeeds(corpus);
   return 0;

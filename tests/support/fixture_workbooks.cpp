@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/support/test_support.h"
 #include "workbook/xls/xls_writer.h"
 
 namespace parvane::testing {
@@ -27,6 +28,7 @@ void WriteXlsx(const std::filesystem::path& path, const SheetRows& rows) {
     }
   }
   if (workbook_close(workbook) != LXW_NO_ERROR) throw std::runtime_error("libxlsxwriter cannot save " + path.string());
+  KeepAsXlsxSeed(path);
 }
 
 void WriteXls(const std::filesystem::path& path, const SheetRows& rows, const std::string& sheet_name) {

@@ -38,6 +38,31 @@ std::filesystem::path ArtifactPath(std::string_view file_name) {
   return folder / file_name;
 }
 
+namespace {
+
+const char* XlsxSeedFolder() { return std::getenv("PARVANE_XLSX_SEEDS"); }
+
+}  // namespace
+
+void KeepAsXlsxSeed(std::string_view package) {
+  // A whole package mutates best when small; the larger ones the tests build are sheets of many
+  // rows, whose every row the fuzzer would read at each run.
+  constexpr std::size_t kMaxSeedBytes = 64 * 1024;
+  const char* folder = XlsxSeedFolder();
+  if (!folder || package.size() > kMaxSeedBytes) return;
+  // FNV-1a: the same package, built by several tests, is kept once.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : package) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  std::ostringstream name;
+  name << "test-" << std::hex << hash << ".xlsx";
+  std::filesystem::create_directories(folder);
+  WriteFile(std::filesystem::path(folder) / name.str(), package);
+}
+
+void KeepAsXlsxSeed(const std::filesystem::path& package_file) {
+  if (XlsxSeedFolder()) KeepAsXlsxSeed(std::string_view(ReadFile(package_file)));
+}
+
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -32,6 +32,11 @@ class TempDir {
 std::filesystem::path ArtifactPath(std::string_view file_name);
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Where the environment names a folder in PARVANE_XLSX_SEEDS, a copy of each package a test
+// builds or writes goes there, named by its content, to seed fuzz_xlsx (fuzz/corpus/README.md).
+void KeepAsXlsxSeed(std::string_view package);
+void KeepAsXlsxSeed(const std::filesystem::path& package_file);
 std::string ReadFile(const std::filesystem::path& path);
 
 // The names of the entries of a folder, to show that a failed save left nothing behind.

@@ -20,6 +20,9 @@ import xlrd
 # Files the two readers are meant to disagree on: xlrd reads the versions before BIFF5, which
 # this program's reader refuses, naming them.
 OLDER_THAN_BIFF5 = 50
+# Files this program's reader reads on purpose where xlrd 1.2 gives up: an SST holding fewer
+# strings than its count claims, as one real writer saves it (xlrd asserts the count is met).
+READ_WHERE_XLRD_GIVES_UP = {"sst-count-overstating-its-strings.xls"}
 
 
 def xlrd_cells(sheet):
@@ -62,6 +65,9 @@ def compare(dump_program, path, totals):
         if "error" in ours:
             totals["both refused"] += 1
             return []
+        if os.path.basename(path) in READ_WHERE_XLRD_GIVES_UP:
+            totals["read where xlrd gives up"] += 1
+            return []
         return [f"{name}: xlrd refuses it ({type(refusal).__name__}: {refusal}), ours reads it"]
     if "error" in ours:
         if book.biff_version < OLDER_THAN_BIFF5:
@@ -85,7 +91,8 @@ def compare(dump_program, path, totals):
 
 
 def main(dump_program, folders):
-    totals = {"both read": 0, "both refused": 0, "older versions refused": 0, "cells compared": 0}
+    totals = {"both read": 0, "both refused": 0, "older versions refused": 0, "read where xlrd gives up": 0,
+              "cells compared": 0}
     problems = []
     files = sorted(os.path.join(folder, f) for folder in folders for f in os.listdir(folder) if f.endswith(".xls"))
     for path in files:

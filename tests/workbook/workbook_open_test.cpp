@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "workbook/file_error.h"
 #include "workbook/table.h"
 #include "workbook/workbook.h"
+#include "workbook/xls/compound_file.h"
 #include "workbook/xls/xls_writer.h"
 
 namespace parvane {
@@ -32,6 +34,14 @@ TEST(XlsOpenWorkbook, RecognisesAnXlsByItsContentWhateverItsName) {
   EXPECT_EQ(read, CellValue(2019)) << "the cell did not read";
 }
 
+// A compound file holding the named streams, a few bytes each, as `path`.
+void WriteCompoundFileOf(const std::filesystem::path& path, const std::vector<std::string>& streams) {
+  std::vector<CompoundStream> held;
+  for (const std::string& name : streams) held.push_back(CompoundStream{name, {1, 2, 3, 4}});
+  const std::vector<std::uint8_t> bytes = CompoundFileBytes(held);
+  WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
 struct OpenFailureCase {
   const char* what;
   std::function<void(const std::filesystem::path&)> make;
@@ -51,6 +61,14 @@ TEST(XlsOpenWorkbook, RefusesWhatIsNoWorkbookWithAReadableProblem) {
        [](const std::filesystem::path& path) { WriteFile(path, std::string("\x09\x04\x04\x00\x00\x00\x10\x00", 8)); },
        "the file is an Excel 4.0 worksheet (BIFF4), which this program does not read (Excel 5.0 and later workbooks "
        "only)"},
+      {"an .xlsx saved with a password: its package encrypted in a compound file",
+       [](const std::filesystem::path& path) {
+         WriteCompoundFileOf(path, {"EncryptionInfo", "EncryptedPackage"});
+       },
+       "the workbook is password-protected"},
+      {"a compound file with an encrypted package but nothing to decrypt it",
+       [](const std::filesystem::path& path) { WriteCompoundFileOf(path, {"EncryptedPackage"}); },
+       "not a BIFF workbook"},
   };
   for (const OpenFailureCase& c : cases) {
     TempDir folder;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/support/test_support.h"
+
 namespace parvane::testing {
 namespace {
 
@@ -188,6 +190,7 @@ std::vector<std::uint8_t> Relaid(const std::vector<std::uint8_t>& zip, const std
   Put(out, directory.size(), 4);
   Put(out, directory_at, 4);
   Put(out, 0, 2);
+  KeepAsXlsxSeed(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
   return out;
 }
 
@@ -220,6 +223,7 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
   const zip_int64_t n = zip_source_read(buffer.get(), bytes.data(), bytes.size());
   zip_source_close(buffer.get());
   if (n != static_cast<zip_int64_t>(bytes.size())) throw std::runtime_error("reading the zip back failed");
+  KeepAsXlsxSeed(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return bytes;
 }
 

@@ -1,9 +1,13 @@
 # Office Open XML reader tests
 add_library(parvane_xlsx_test_package STATIC xlsx_test_package.h xlsx_test_package.cpp)
 target_include_directories(parvane_xlsx_test_package PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(parvane_xlsx_test_package PUBLIC parvane_workbook PRIVATE PkgConfig::LIBZIP parvane_flags)
+target_link_libraries(parvane_xlsx_test_package PUBLIC parvane_workbook PRIVATE parvane_test_support PkgConfig::LIBZIP
+  parvane_flags)
 
 add_parvane_test(xlsx_cell_reference_test SOURCES xlsx_cell_reference_test.cpp LIBS parvane_workbook)
 add_parvane_test(xlsx_xml_scanner_test SOURCES xlsx_xml_scanner_test.cpp LIBS parvane_xlsx_test_package)
 add_parvane_test(xlsx_reader_test SOURCES xlsx_reader_test.cpp LIBS parvane_xlsx_test_package PkgConfig::XLSXWRITER)
+add_parvane_test(xlsx_fast_path_test SOURCES xlsx_fast_path_test.cpp LIBS parvane_xlsx_test_package)
 add_parvane_test(xlsx_bad_input_test SOURCES xlsx_bad_input_test.cpp LIBS parvane_xlsx_test_package)
+add_parvane_test(xlsx_date_cells_test SOURCES xlsx_date_cells_test.cpp LIBS parvane_xlsx_test_package)
+add_parvane_test(xlsx_member_names_test SOURCES xlsx_member_names_test.cpp LIBS parvane_xlsx_test_package)

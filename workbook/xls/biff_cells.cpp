@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/file_error.h"
 #include "workbook/xls/biff_format.h"
+#include "workbook/xlsx/cell_reference.h"
 
 namespace parvane::biff {
 namespace {
@@ -127,9 +129,10 @@ void CellRecordReader::ReadLabelSst(const Record& record) {
   Place(record, 2, row, column);
   const std::uint32_t index = Le32(record.data, kCellHeaderBytes);
   if (index >= shared_strings_) {
-    Fail(file_, record,
-         "shared-string index " + std::to_string(index) + " is out of range (the table has " +
-             std::to_string(shared_strings_) + ")");
+    // The table may hold fewer strings than its count claims: the cell is where that shows.
+    throw ReadError(file_, RecordPlace(record) + ", cell " + ColumnName(column) + std::to_string(row + 1),
+                    "shared-string index " + std::to_string(index) + " is out of range (the table has " +
+                        std::to_string(shared_strings_) + ")");
   }
   cells_.AddShared(row, column, index);
 }

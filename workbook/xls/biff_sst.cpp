@@ -31,7 +31,11 @@ std::vector<std::string> ReadSharedStringTable(std::span<const Record> records, 
     const auto error = [&](const char* problem) {
       return ReadError(file, RecordPlace(in.record()) + ", shared string " + std::to_string(i + 1), problem);
     };
-    if (!in.SkipUsedUp() || in.left() < kStringHeaderSize) throw error(kCutOffProblem);
+    // The count is an upper bound, not a promise: one writer declares thousands of strings more
+    // than it saves. The table ends where its records do, between two strings; a cell pointing
+    // past it is refused when it is read.
+    if (!in.SkipUsedUp()) break;
+    if (in.left() < kStringHeaderSize) throw error(kCutOffProblem);
     const auto header = in.Take(kStringHeaderSize);
     const std::size_t characters = Le16(header, 0);
     const std::uint8_t flags = header[2];

@@ -69,17 +69,24 @@ void InitGsfOnce() {
                           gsf_messages.empty() ? std::string(what) : std::string(what) + ": " + gsf_messages);
 }
 
-void WriteInto(GsfOutput* sink, std::string_view stream_name, std::span<const std::uint8_t> stream) {
+struct NamedBytes {
+  std::string_view name;
+  std::span<const std::uint8_t> bytes;
+};
+
+void WriteInto(GsfOutput* sink, std::span<const NamedBytes> streams) {
   gsf_messages.clear();
   GsfOwner<GsfOutfile> outfile(gsf_outfile_msole_new(sink));
   if (!outfile) ThrowFailure({sink}, "cannot start the compound file");
-  const std::string name(stream_name);
-  GsfOwner<GsfOutput> child(gsf_outfile_new_child(outfile.get(), name.c_str(), FALSE));
-  if (!child) ThrowFailure({sink, GSF_OUTPUT(outfile.get())}, "cannot add the stream");
-  if (!gsf_output_write(child.get(), stream.size(), stream.data())) {
-    ThrowFailure({sink, GSF_OUTPUT(outfile.get()), child.get()}, "cannot write the stream");
+  for (const NamedBytes& stream : streams) {
+    const std::string name(stream.name);
+    GsfOwner<GsfOutput> child(gsf_outfile_new_child(outfile.get(), name.c_str(), FALSE));
+    if (!child) ThrowFailure({sink, GSF_OUTPUT(outfile.get())}, "cannot add the stream");
+    if (!gsf_output_write(child.get(), stream.bytes.size(), stream.bytes.data())) {
+      ThrowFailure({sink, GSF_OUTPUT(outfile.get()), child.get()}, "cannot write the stream");
+    }
+    if (!gsf_output_close(child.get())) ThrowFailure({sink, child.get()}, "cannot close the stream");
   }
-  if (!gsf_output_close(child.get())) ThrowFailure({sink, child.get()}, "cannot close the stream");
   if (!gsf_output_close(GSF_OUTPUT(outfile.get()))) {
     ThrowFailure({sink, GSF_OUTPUT(outfile.get())}, "cannot finish the compound file");
   }
@@ -88,14 +95,21 @@ void WriteInto(GsfOutput* sink, std::string_view stream_name, std::span<const st
 
 }  // namespace
 
-std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream) {
+std::vector<std::uint8_t> CompoundFileBytes(std::span<const CompoundStream> streams) {
+  std::vector<NamedBytes> named;
+  for (const CompoundStream& stream : streams) named.push_back(NamedBytes{stream.name, stream.bytes});
   InitGsfOnce();
   GsfOwner<GsfOutput> memory(gsf_output_memory_new());
   if (!memory) throw std::bad_alloc();
-  WriteInto(memory.get(), stream_name, stream);
+  WriteInto(memory.get(), named);
   const auto size = static_cast<std::size_t>(gsf_output_size(memory.get()));
   const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
   return bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
+}
+
+std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream) {
+  const std::array<CompoundStream, 1> one = {CompoundStream{std::string(stream_name), {stream.begin(), stream.end()}}};
+  return CompoundFileBytes(one);
 }
 
 void WriteCompoundFile(const std::filesystem::path& path, std::string_view stream_name,
@@ -108,7 +122,8 @@ void WriteCompoundFile(const std::filesystem::path& path, std::string_view strea
   {
     GsfOwner<GsfOutput> sink(gsf_output_stdio_new_FILE("", file.get(), TRUE));
     if (!sink) throw std::system_error(EIO, std::generic_category(), "cannot write the file");
-    WriteInto(sink.get(), stream_name, stream);
+    const std::array<NamedBytes, 1> one = {NamedBytes{stream_name, stream}};
+    WriteInto(sink.get(), one);
   }
   if (std::fclose(file.release()) != 0)
     throw std::system_error(errno, std::generic_category(), "cannot close the file");

@@ -16,18 +16,20 @@ namespace parvane {
 // Whether `head`, a file's first bytes, starts with the signature of every compound file.
 bool LooksLikeCompoundFile(std::span<const std::uint8_t> head);
 
+struct CompoundStream {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
 std::vector<std::uint8_t> CompoundFileBytes(std::string_view stream_name, std::span<const std::uint8_t> stream);
+// The same with several streams side by side under the root, as other programs' files hold them.
+std::vector<std::uint8_t> CompoundFileBytes(std::span<const CompoundStream> streams);
 
 // Writes the compound file into the file at `path`, replacing what it held, in place (make it a
 // temporary file to replace another atomically). Throws std::system_error carrying the system's
 // reason when the file cannot be written.
 void WriteCompoundFile(const std::filesystem::path& path, std::string_view stream_name,
                        std::span<const std::uint8_t> stream);
-
-struct CompoundStream {
-  std::string name;
-  std::vector<std::uint8_t> bytes;
-};
 
 // The first of the named streams directly under the root of the compound file held in `file`
 // (names compared ignoring case, as the format does), read whole, or nothing when it holds none

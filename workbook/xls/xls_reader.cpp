@@ -46,6 +46,16 @@ std::vector<std::uint8_t> ReadWholeFile(std::istream& file, const std::filesyste
   return bytes;
 }
 
+// How a password-protected Office Open XML workbook is saved: the package encrypted in a
+// compound file beside what it takes to decrypt it.
+constexpr std::array<std::string_view, 1> kEncryptionInfoStream = {"EncryptionInfo"};
+constexpr std::array<std::string_view, 1> kEncryptedPackageStream = {"EncryptedPackage"};
+
+bool IsEncryptedPackage(std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
+  return ReadCompoundFileStream(bytes, path, kEncryptionInfoStream) &&
+         ReadCompoundFileStream(bytes, path, kEncryptedPackageStream);
+}
+
 // A BIFF stream saved without a compound file around it: what Excel 2.x to 4.0 wrote.
 bool StartsWithBof(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= biff::kRecordHeaderSize && biff::IsBofId(biff::Le16(bytes, 0));
@@ -108,6 +118,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(std::span<const std::uint8_t> bytes, c
     stream.assign(bytes.begin(), bytes.end());
   } else {
     auto found = ReadCompoundFileStream(bytes, path, biff::kWorkbookStreamNames);
+    if (!found && IsEncryptedPackage(bytes, path)) throw ReadError(path, "", "the workbook is password-protected");
     if (!found) throw ReadError(path, "", "not a BIFF workbook");
     stream = std::move(found->bytes);
   }

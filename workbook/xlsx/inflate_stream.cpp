@@ -74,7 +74,13 @@ struct InflateStream::Inflater {
       fail("the part unpacks to " + SizeText(total) + ", fewer than the " + SizeText(member.size) +
            " its zip headers declare");
     }
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+    // Nearly every mutation of deflated bytes breaks the checksum: the fuzz build reads on, so
+    // that mutations reach the XML the part holds.
+    static_cast<void>(crc);
+#else
     if (crc != member.crc) fail("the part is damaged (its checksum does not match)");
+#endif
   }
 
   // Fills out[0..capacity) as far as the member goes; 0 only at its checked end.

@@ -99,14 +99,14 @@ constexpr std::size_t kScanReadBytes = 64 * 1024;
 
 }  // namespace
 
-ReadAhead::ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit,
+ReadAhead::ReadAhead(ByteSource& source, const SharedStrings& strings, DateSystem dates, std::size_t limit,
                      const std::filesystem::path& file, const std::string& part, const ScanThreads& threads)
     : source_(source),
       block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
       overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)),
       window_(4 * threads.workers + 2) {
   for (std::size_t i = 0; i < threads.workers; ++i) {
-    builders_.push_back(std::make_unique<RowBuilder>(strings, limit, file, part));
+    builders_.push_back(std::make_unique<RowBuilder>(strings, dates, limit, file, part));
   }
   for (std::size_t i = 0; i < threads.workers; ++i) workers_.emplace_back([this, i] { work(*builders_[i]); });
   loader_ = std::thread([this] { load(); });

@@ -53,8 +53,8 @@ struct Block {
 // comment, say) is simply never used.
 class ReadAhead final : public ByteSource {
  public:
-  ReadAhead(ByteSource& source, const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,
-            const std::string& part, const ScanThreads& threads);
+  ReadAhead(ByteSource& source, const SharedStrings& strings, DateSystem dates, std::size_t limit,
+            const std::filesystem::path& file, const std::string& part, const ScanThreads& threads);
   ~ReadAhead() override;
 
   ReadAhead(const ReadAhead&) = delete;

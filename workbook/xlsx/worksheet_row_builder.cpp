@@ -2,6 +2,7 @@
 #include "workbook/xlsx/worksheet_row_builder.h"
 
 #include "workbook/file_error.h"
+#include "workbook/xlsx/ooxml_escapes.h"
 
 namespace parvane::detail {
 
@@ -11,6 +12,24 @@ void RowBuilder::fail_at(const std::string& where, const std::string& problem) c
 
 std::string RowBuilder::cell_name(std::uint32_t row, std::uint32_t column) const {
   return ColumnName(column) + std::to_string(std::uint64_t{row} + 1);
+}
+
+bool RowBuilder::StoreDate(CellView& cell, std::uint32_t column, std::string_view value) const {
+  const std::string_view text = Trim(value);
+  if (text.empty()) return false;
+  const std::optional<double> serial = DateSerial(text, dates_);
+  if (!serial) fail_at("cell " + cell_name(row_, column), "bad date '" + std::string(text) + "' (not ISO 8601)");
+  cell.is_number = true;
+  cell.number = *serial;
+  return true;
+}
+
+bool RowBuilder::StoreEscapedText(std::uint32_t column, std::string_view value) {
+  if (value.empty()) return false;
+  const std::size_t offset = arena_.size();
+  AppendUnescapedText(value, arena_);
+  arena_texts_.push_back(ArenaText{column, offset, arena_.size() - offset});
+  return true;
 }
 
 std::uint32_t RowBuilder::checked_column(std::string_view reference) const {

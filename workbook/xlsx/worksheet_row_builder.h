@@ -19,6 +19,7 @@
 #include "workbook/cell_value.h"
 #include "workbook/decimal_text.h"
 #include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/date_system.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/worksheet_fast_path.h"
 
@@ -83,9 +84,9 @@ struct ArenaText {
 // arena. The scan and the workers reading ahead both use it, so both check alike.
 class RowBuilder {
  public:
-  RowBuilder(const SharedStrings& strings, std::size_t limit, const std::filesystem::path& file,
+  RowBuilder(const SharedStrings& strings, DateSystem dates, std::size_t limit, const std::filesystem::path& file,
              const std::string& part)
-      : strings_(strings), limit_(limit), file_(file), part_(part), cells_(limit) {}
+      : strings_(strings), dates_(dates), limit_(limit), file_(file), part_(part), cells_(limit) {}
 
   std::size_t limit() const { return limit_; }
   std::uint32_t row() const { return row_; }
@@ -125,59 +126,24 @@ class RowBuilder {
     return column;
   }
 
-  // Puts the cell's value into its column; the text is valid only during this call.
+  // Puts the cell's value into its column; the text is valid only during this call. A value
+  // that is empty (or only white space, where white space does not count) leaves the cell empty.
   void store(std::uint32_t column, CellType type, std::string_view value) {
     CellView& cell = cells_[column];
     cell = CellView{};
+    bool stored = false;
     switch (type) {
-      case CellType::Number: {
-        const std::string_view text = Trim(value);
-        if (text.empty()) return;
-        cell.is_number = true;
-        cell.number = parse_number(text, column);
-        break;
-      }
-      case CellType::Boolean: {
-        const std::string_view text = Trim(value);
-        if (text.empty()) return;
-        cell.is_number = true;
-        if (text == "1" || text == "true") {
-          cell.number = 1;
-        } else if (text == "0" || text == "false") {
-          cell.number = 0;
-        } else {
-          fail_at("cell " + cell_name(row_, column), "bad boolean '" + std::string(text) + "'");
-        }
-        break;
-      }
-      case CellType::Shared: {
-        const std::string_view text = Trim(value);
-        if (text.empty()) return;
-        std::size_t index = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-        if (error == std::errc::result_out_of_range ||
-            (error == std::errc() && end == text.data() + text.size() && index >= strings_.size())) {
-          fail_at("cell " + cell_name(row_, column), "shared-string index " + std::string(text) +
-                                                         " is out of range (the table has " +
-                                                         std::to_string(strings_.size()) + ")");
-        }
-        if (error != std::errc() || end != text.data() + text.size()) {
-          fail_at("cell " + cell_name(row_, column), "bad shared-string index '" + std::string(text) + "'");
-        }
-        cell.text = strings_.at(index);
-        cell.shared_string = static_cast<std::uint32_t>(index);
-        break;
-      }
+      case CellType::Number: stored = StoreNumber(cell, column, value); break;
+      case CellType::Shared: stored = StoreShared(cell, column, value); break;
+      case CellType::Boolean: stored = StoreBoolean(cell, column, value); break;
+      case CellType::Date: stored = StoreDate(cell, column, value); break;
+      case CellType::String: stored = StoreEscapedText(column, value); break;
+      // An inline string's text is read and unescaped before it comes here; an error's is a
+      // code such as "#N/A".
       case CellType::Inline:
-      case CellType::String:
-      case CellType::Error:
-      case CellType::Date:
-        if (value.empty()) return;
-        arena_texts_.push_back(ArenaText{column, arena_.size(), value.size()});
-        arena_.append(value);
-        break;
+      case CellType::Error: stored = StoreText(column, value); break;
     }
-    used_ = std::max<std::size_t>(used_, column + 1);
+    if (stored) used_ = std::max<std::size_t>(used_, column + 1);
   }
 
   // The row's cells, texts in place; valid until the next start().
@@ -190,6 +156,62 @@ class RowBuilder {
   std::string cell_name(std::uint32_t row, std::uint32_t column) const;
   std::uint32_t checked_column(std::string_view reference) const;
 
+  bool StoreNumber(CellView& cell, std::uint32_t column, std::string_view value) const {
+    const std::string_view text = Trim(value);
+    if (text.empty()) return false;
+    cell.is_number = true;
+    cell.number = parse_number(text, column);
+    return true;
+  }
+
+  bool StoreBoolean(CellView& cell, std::uint32_t column, std::string_view value) const {
+    const std::string_view text = Trim(value);
+    if (text.empty()) return false;
+    cell.is_number = true;
+    if (text == "1" || text == "true") {
+      cell.number = 1;
+    } else if (text == "0" || text == "false") {
+      cell.number = 0;
+    } else {
+      fail_at("cell " + cell_name(row_, column), "bad boolean '" + std::string(text) + "'");
+    }
+    return true;
+  }
+
+  bool StoreShared(CellView& cell, std::uint32_t column, std::string_view value) const {
+    const std::string_view text = Trim(value);
+    if (text.empty()) return false;
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error == std::errc::result_out_of_range ||
+        (error == std::errc() && end == text.data() + text.size() && index >= strings_.size())) {
+      fail_at("cell " + cell_name(row_, column), "shared-string index " + std::string(text) +
+                                                     " is out of range (the table has " +
+                                                     std::to_string(strings_.size()) + ")");
+    }
+    if (error != std::errc() || end != text.data() + text.size()) {
+      fail_at("cell " + cell_name(row_, column), "bad shared-string index '" + std::string(text) + "'");
+    }
+    cell.text = strings_.at(index);
+    cell.shared_string = static_cast<std::uint32_t>(index);
+    return true;
+  }
+
+  // A date cell holds ISO 8601 text; the cell is the day's serial number, as a number cell
+  // formatted as a date holds it.
+  bool StoreDate(CellView& cell, std::uint32_t column, std::string_view value) const;
+
+  bool StoreText(std::uint32_t column, std::string_view value) {
+    if (value.empty()) return false;
+    arena_texts_.push_back(ArenaText{column, arena_.size(), value.size()});
+    arena_.append(value);
+    return true;
+  }
+
+  // A formula's text result is the same escaped string type as a shared string's <t>: Excel
+  // writes a carriage return there as _x000D_.
+  bool StoreEscapedText(std::uint32_t column, std::string_view value);
+
   // Precondition: `text` is trimmed of XML white space, as every cell's value is.
   double parse_number(std::string_view text, std::uint32_t column) const {
     double number = 0;
@@ -200,6 +222,7 @@ class RowBuilder {
   }
 
   const SharedStrings& strings_;
+  const DateSystem dates_;
   const std::size_t limit_;
   const std::filesystem::path& file_;
   const std::string& part_;

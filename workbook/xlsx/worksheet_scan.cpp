@@ -79,9 +79,10 @@ class PrefixedSource final : public ByteSource {
 
 class WorksheetReader {
  public:
-  WorksheetReader(ByteSource& source, ReadAhead* ahead, const SharedStrings& strings, std::size_t limit,
-                  const RowHandler& on_row, const std::filesystem::path& file, const std::string& part)
-      : scanner_(source, file, part), ahead_(ahead), on_row_(on_row), builder_(strings, limit, file, part) {}
+  WorksheetReader(ByteSource& source, ReadAhead* ahead, const SharedStrings& strings, DateSystem dates,
+                  std::size_t limit, const RowHandler& on_row, const std::filesystem::path& file,
+                  const std::string& part)
+      : scanner_(source, file, part), ahead_(ahead), on_row_(on_row), builder_(strings, dates, limit, file, part) {}
 
   SheetExtent read() {
     if (scanner_.next() != XmlScanner::Token::StartElement) scanner_.fail("not a worksheet");
@@ -263,7 +264,7 @@ class WorksheetReader {
       } else if (name == "is") {
         inline_.clear();
         ReadStringItem(scanner_, inline_);
-        if (kept && type == CellType::Inline) builder_.store(column, CellType::String, inline_);
+        if (kept && type == CellType::Inline) builder_.store(column, CellType::Inline, inline_);
       } else {
         scanner_.skip_element();
       }
@@ -299,28 +300,29 @@ ScanThreads DefaultScanThreads() {
                      kOverlapBytes};
 }
 
-SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
+SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, DateSystem dates, std::size_t column_limit,
                           const RowHandler& on_row, const std::filesystem::path& file, const std::string& part,
                           const ScanThreads& threads) {
   const std::size_t limit = std::min<std::size_t>(column_limit, kSheetColumns);
   if (threads.workers == 0) {
-    WorksheetReader reader(source, nullptr, strings, limit, on_row, file, part);
+    WorksheetReader reader(source, nullptr, strings, dates, limit, on_row, file, part);
     return reader.read();
   }
   PrefixedSource prefixed(source, std::max<std::size_t>(threads.block_bytes, 1));
   if (prefixed.whole()) {
-    WorksheetReader reader(prefixed, nullptr, strings, limit, on_row, file, part);
+    WorksheetReader reader(prefixed, nullptr, strings, dates, limit, on_row, file, part);
     return reader.read();
   }
-  ReadAhead ahead(prefixed, strings, limit, file, part, threads);
-  WorksheetReader reader(ahead, &ahead, strings, limit, on_row, file, part);
+  ReadAhead ahead(prefixed, strings, dates, limit, file, part, threads);
+  WorksheetReader reader(ahead, &ahead, strings, dates, limit, on_row, file, part);
   return reader.read();
 }
 
 SheetExtent ScanWorksheetXml(std::string_view xml, const SharedStrings& strings, std::size_t column_limit,
                              const RowHandler& on_row, const ScanThreads& threads) {
   MemorySource source(xml);
-  return ScanWorksheet(source, strings, column_limit, on_row, "", "xl/worksheets/sheet1.xml", threads);
+  return ScanWorksheet(source, strings, DateSystem::From1900, column_limit, on_row, "", "xl/worksheets/sheet1.xml",
+                       threads);
 }
 
 }  // namespace parvane

@@ -8,6 +8,7 @@
 
 #include "workbook/workbook.h"
 #include "workbook/xlsx/byte_source.h"
+#include "workbook/xlsx/date_system.h"
 #include "workbook/xlsx/shared_strings.h"
 
 namespace parvane {
@@ -25,15 +26,15 @@ struct ScanThreads {
 ScanThreads DefaultScanThreads();
 
 // Streams the rows of one worksheet part to `on_row` as Workbook::scan_sheet describes, with
-// the table of shared strings read before. Throws FileError(file, part or "part, cell B7", ...).
-// Whatever `threads` says, `on_row` runs on the calling thread and sees the same rows, then the
-// same error, as a scan alone.
-SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
+// the table of shared strings read before and the workbook's date system. Throws FileError(file, part or "part, cell
+// B7", ...). Whatever `threads` says, `on_row` runs on the calling thread and sees the same rows, then the same error,
+// as a scan alone.
+SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, DateSystem dates, std::size_t column_limit,
                           const RowHandler& on_row, const std::filesystem::path& file, const std::string& part,
                           const ScanThreads& threads = DefaultScanThreads());
 
-// The same over bytes already unpacked (fuzz targets, tests); errors name the part
-// "xl/worksheets/sheet1.xml".
+// The same over bytes already unpacked (fuzz targets, tests), in the 1900 date system; errors
+// name the part "xl/worksheets/sheet1.xml".
 SheetExtent ScanWorksheetXml(std::string_view xml, const SharedStrings& strings, std::size_t column_limit,
                              const RowHandler& on_row, const ScanThreads& threads = DefaultScanThreads());
 

@@ -119,17 +119,28 @@ std::vector<Relationship> ParseRelationships(std::string_view xml, const std::fi
   return relationships;
 }
 
-std::vector<WorkbookSheet> ParseWorkbookSheets(std::string_view xml, const std::filesystem::path& file,
-                                               const std::string& part) {
-  std::vector<WorkbookSheet> sheets;
+WorkbookPart ParseWorkbookPart(std::string_view xml, const std::filesystem::path& file, const std::string& part) {
+  WorkbookPart workbook;
+  std::string refusal;
   ParseSmallPart(xml, file, part, [&](std::string_view local, const XML_Char** attributes) {
-    if (local != "sheet") return;
-    WorkbookSheet sheet;
-    if (const auto* name = Attribute(attributes, "name", false)) sheet.name = name;
-    if (const auto* id = Attribute(attributes, "id", true)) sheet.relationship_id = id;
-    sheets.push_back(std::move(sheet));
+    if (local == "workbookPr") {
+      const auto* date1904 = Attribute(attributes, "date1904", false);
+      if (!date1904) return;
+      const std::string_view value(date1904);
+      if (value == "1" || value == "true") {
+        workbook.dates = DateSystem::From1904;
+      } else if (value != "0" && value != "false") {
+        refusal = "bad date1904 value '" + std::string(value) + "'";
+      }
+    } else if (local == "sheet") {
+      WorkbookSheet sheet;
+      if (const auto* name = Attribute(attributes, "name", false)) sheet.name = name;
+      if (const auto* id = Attribute(attributes, "id", true)) sheet.relationship_id = id;
+      workbook.sheets.push_back(std::move(sheet));
+    }
   });
-  return sheets;
+  if (!refusal.empty()) throw ReadError(file, part, refusal);
+  return workbook;
 }
 
 std::string ResolveTarget(std::string_view source_part, std::string_view target) {

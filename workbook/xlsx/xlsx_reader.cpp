@@ -64,7 +64,9 @@ class XlsxWorkbook final : public Workbook {
   explicit XlsxWorkbook(ZipPackage package) : package_(std::move(package)) {
     const std::string workbook_part = find_workbook_part();
     const auto workbook_xml = read_small_part(workbook_part);
-    const std::vector<WorkbookSheet> listed = ParseWorkbookSheets(workbook_xml, package_.file(), workbook_part);
+    const WorkbookPart workbook = ParseWorkbookPart(workbook_xml, package_.file(), workbook_part);
+    dates_ = workbook.dates;
+    const std::vector<WorkbookSheet>& listed = workbook.sheets;
     if (listed.empty()) throw ReadError(package_.file(), workbook_part, "the workbook lists no sheets");
 
     const std::string rels_part = RelationshipsPartOf(workbook_part);
@@ -109,7 +111,7 @@ class XlsxWorkbook final : public Workbook {
     const ZipMember member = require(part.member);
     InflateStream stream(package_, member, kMaxWorksheetPartBytes, InflateStream::Mode::AheadThread);
     const SharedStrings& strings = shared_strings(strings_xml);
-    return ScanWorksheet(stream, strings, column_limit, on_row, package_.file(), part.member);
+    return ScanWorksheet(stream, strings, dates_, column_limit, on_row, package_.file(), part.member);
   }
 
  private:
@@ -173,6 +175,7 @@ class XlsxWorkbook final : public Workbook {
   std::vector<SheetPart> sheets_;
   std::optional<std::string> shared_strings_part_;
   std::optional<SharedStrings> strings_;
+  DateSystem dates_ = DateSystem::From1900;
 };
 
 }  // namespace

@@ -30,6 +30,43 @@ std::string ZipProblem(int code) {
   return "the zip package cannot be read: " + text;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// A member name written with backslashes, as zip tools on Windows write one, in the package's
+// '/' form; nothing for a name without backslashes or with a ".." part, which is never taken
+// for a part of the package.
+std::optional<std::string> SlashedName(std::string_view name) {
+  if (name.find('\\') == std::string_view::npos) return std::nullopt;
+  std::string slashed(name);
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  for (std::size_t begin = 0; begin <= slashed.size();) {
+    const std::size_t slash = std::min(slashed.find('/', begin), slashed.size());
+    if (std::string_view(slashed).substr(begin, slash - begin) == "..") return std::nullopt;
+    begin = slash + 1;
+  }
+  return slashed;
+}
+
+// The first member whose backslash name reads `name`, or -1.
+zip_int64_t LocateWithBackslashes(zip* archive, std::string_view name) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* member = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    if (!member) continue;
+    const std::optional<std::string> slashed = SlashedName(member);
+    if (slashed && SameIgnoringCase(*slashed, name)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void ZipRawStream::Closer::operator()(zip_file* file) const { zip_fclose(file); }
@@ -87,7 +124,9 @@ ZipPackage ZipPackage::FromBytes(std::vector<std::uint8_t> bytes, const std::fil
 
 std::optional<ZipMember> ZipPackage::find(std::string_view name) const {
   const std::string key(name);
-  const zip_int64_t index = zip_name_locate(archive_.get(), key.c_str(), ZIP_FL_NOCASE);
+  zip_int64_t index = zip_name_locate(archive_.get(), key.c_str(), ZIP_FL_NOCASE);
+  // Only where the name is not there as written, so a package holding both reads as others read it.
+  if (index < 0) index = LocateWithBackslashes(archive_.get(), key);
   if (index < 0) return std::nullopt;
   zip_stat_t stat;
   zip_stat_init(&stat);

@@ -62,7 +62,9 @@ class ZipPackage {
 
   const std::filesystem::path& file() const { return file_; }
 
-  // Part names compare without regard to case, as the package format has it.
+  // Part names compare without regard to case, as the package format has it. A member not
+  // found under its '/' name is looked for written with backslashes ("xl\workbook.xml"), never
+  // under a name with a ".." part. The member found carries `name`.
   std::optional<ZipMember> find(std::string_view name) const;
 
   // Throws FileError for an encrypted member or one packed other than stored or deflated.
