@@ -24,10 +24,6 @@ std::string Shown(const CellValue& cell) {
   return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number());
 }
 
-// A year typed as text in the salaries workbook: decimal digits and nothing else.
-constexpr DecimalSpelling kYearText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
-                                    DecimalSpelling::Form::Digits};
-
 }  // namespace
 
 std::array<CellValue, kReportColumnCount> YearRecord::values() const {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "data/calendar_year.h"
 #include "data/report_columns.h"
 #include "workbook/decimal_text.h"
 #include "workbook/file_error.h"
@@ -23,10 +24,6 @@ constexpr std::size_t kFirstDataSheetRow = 2;
 
 enum class Blank { Missing, NotANumber };
 enum class DigitText { Number, NotANumber };
-
-// A year the report holds as text: decimal digits and nothing else.
-constexpr DecimalSpelling kDigitText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
-                                     DecimalSpelling::Form::Digits};
 
 struct ColumnRules {
   Blank blank;
@@ -53,7 +50,7 @@ std::vector<double> NumberColumn(const Table& report, std::string_view name, Col
       continue;
     }
     if (rules.digit_text == DigitText::Number) {
-      if (const std::optional<double> value = ParseDecimal(text, kDigitText)) {
+      if (const std::optional<double> value = ParseDecimal(text, kYearText)) {
         numbers.push_back(*value);
         continue;
       }
