@@ -34,7 +34,7 @@ std::array<CellValue, kReportColumnCount> YearRecord::values() const {
   return values;
 }
 
-long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
+long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
   if (cell.is_number()) {
     const double year = std::trunc(cell.number());
     if (!std::isfinite(year) || std::fabs(year) > kLargestYear) {
@@ -60,7 +60,7 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
     if (!person.Matches(row.cell(kGivenName), row.cell(kSurname))) return;
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
-    const long year = YearOf(record.row[kYear], salaries_file, row.index);
+    const long year = SalaryYear(record.row[kYear], salaries_file, row.index);
     trace << TraceLine(record.row) << std::endl;
     if (!history.insert_or_assign(year, std::move(record)).second) repeated_years.insert(year);
   });

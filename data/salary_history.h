@@ -54,8 +54,9 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
 // where there is no previous salary above 0. Throws FileError for a salary that is not a number.
 void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& salaries_file);
 
-// The whole-number year of a salaries cell: a number truncated toward zero, or a text of
-// decimal digits. Throws FileError naming the row.
-long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row);
+// The year of a salaries row: a number truncated toward zero, or a text of decimal digits.
+// Anything else throws FileError naming the row (the CPI table, by contrast, passes over a row
+// without a year).
+long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row);
 
 }  // namespace parvane
