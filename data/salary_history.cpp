@@ -54,6 +54,7 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   const auto cpi_workbook = OpenWorkbook(cpi_file);
 
   HistoryResult result;
+  result.salaries_file = salaries_file;
   SalaryHistory& history = result.history;
   FullNameMatcher person(full_name);
   std::set<long> repeated_years;
@@ -80,12 +81,12 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   return result;
 }
 
-void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& salaries_file) {
+void ComputeSalaryChanges(HistoryResult& result) {
   double old_salary = 0;
-  for (auto& [year, record] : history) {
+  for (auto& [year, record] : result.history) {
     const CellValue& salary = record.row[kSalaryPaid];
     if (!salary.is_number()) {
-      throw ContentError(salaries_file, RowPlace(record.sheet_row),
+      throw ContentError(result.salaries_file, RowPlace(record.sheet_row),
                          "salary_paid " + Shown(salary) + " is not a number");
     }
     if (old_salary > 0) {

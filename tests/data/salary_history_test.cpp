@@ -123,7 +123,7 @@ TEST_P(SalaryHistoryTest, BuildsTheYearsWithCpiAndSalaryChange) {
   testing::WriteXls(folder / "Inflation_CPI.xls", tested.cpi);
   std::ostringstream trace;
   HistoryResult result = ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);
-  ComputeSalaryChanges(result.history, folder / "Salaries.xlsx");
+  ComputeSalaryChanges(result);
 
   ASSERT_EQ(result.history.size(), tested.years.size()) << tested.behaviour;
   auto record = result.history.begin();
@@ -242,7 +242,7 @@ TEST_P(SalaryHistoryFailureTest, NamesTheFileTheRowAndTheCell) {
   std::ostringstream trace;
   try {
     HistoryResult result = ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);
-    ComputeSalaryChanges(result.history, folder / "Salaries.xlsx");
+    ComputeSalaryChanges(result);
     FAIL() << tested.behaviour << ": no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.kind(), FileError::Kind::Content) << tested.behaviour;
