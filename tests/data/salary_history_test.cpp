@@ -167,6 +167,8 @@ const CpiTableCase kCpiTableCases[] = {
      CpiRows({{2019, 1.8}, {2020, 1.2}, {2020, "n/a"}, {2021, " +4.7"}}), {{2019, 1.8}, {2021, 4.7}}},
     {"year cells of text or fractions are no years", {{"year", "CPI"}, {2019, 1.8}, {"2020", 1.2}, {2020.5, 3.0}, {2021, 4.7}},
      {{2019, 1.8}, {2021, 4.7}}},
+    {"a first row that reads like a year row is the header all the same", {{2018, 9.9}, {2019, 1.8}, {2021, 4.7}},
+     {{2019, 1.8}, {2021, 4.7}}},
 };
 // clang-format on
 
