@@ -6,17 +6,12 @@
 namespace parvane {
 namespace {
 
-// The rows are shuffled, so each keyed row lands on a place of the pair table far from the last
-// one, and that table outgrows the caches. Looking up a batch of rows at once lets their places
-// be fetched from memory together instead of one after another; 32 covers the latency.
+// The rows are shuffled, so each keyed row lands on a slot of the pair table far from the last
+// one, and that table outgrows the caches. Looking up a batch of rows at once lets their slots be
+// fetched from memory together instead of one after another; 32 covers the latency.
 constexpr std::size_t kBatchRows = 32;
 
 }  // namespace
-
-// Fibonacci hashing: the multiply spreads both indices over the high bits the table uses.
-std::size_t PeopleTable::PairHome::Of(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32);
-}
 
 void PeopleTable::Store(const CellView& given_name, const CellView& surname, const CellView& position) {
   const bool keyed = given_name.shared_string != kNoSharedString && surname.shared_string != kNoSharedString;

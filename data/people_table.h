@@ -26,8 +26,9 @@ class PeopleTable {
 
  private:
   // Keyed by the pair of shared-string indices itself, so a slot's key is its entry's identity.
+  // Fibonacci hashing: the multiply spreads both indices over the high bits the table uses.
   struct PairHome {
-    static std::size_t Of(std::uint64_t key);
+    static std::size_t Of(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32); }
   };
   // A keyed row waiting for its batch. Texts of shared strings stay valid while the workbook is
   // open (so TakeEntries must come before it closes), and are read only for a pair not met
