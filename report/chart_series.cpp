@@ -30,7 +30,8 @@ struct ColumnRules {
   DigitText digit_text;
 };
 
-std::string Place(std::string_view column, std::size_t row) {
+// A FileError's place for a cell of the report: its column's header and its sheet row.
+std::string ReportCellPlace(std::string_view column, std::size_t row) {
   return "column '" + std::string(column) + "' row " + std::to_string(row + kFirstDataSheetRow);
 }
 
@@ -55,7 +56,7 @@ std::vector<double> NumberColumn(const Table& report, std::string_view name, Col
         continue;
       }
     }
-    throw ContentError(report.source(), Place(name, row), "'" + text + "' is not a number");
+    throw ContentError(report.source(), ReportCellPlace(name, row), "'" + text + "' is not a number");
   }
   return numbers;
 }
