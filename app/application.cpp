@@ -220,7 +220,7 @@ void Application::WriteData() {
   specific_search_ = full_name;
   try {
     HistoryResult result = ReadData(full_name);
-    ComputeSalaryChanges(result.history, files_.Salaries_File);
+    ComputeSalaryChanges(result);
     WriteReport(result.history, files_.output);
     const Table report = ReadReport(files_.output);
     if (report.row_count() > 0) {

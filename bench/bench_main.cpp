@@ -141,7 +141,7 @@ Measure Selection(const SampleWorkbook& sample) {
   Measure measure;
   const auto start = std::chrono::steady_clock::now();
   HistoryResult result = ReadData(sample.path, cpi_file, person, trace);
-  ComputeSalaryChanges(result.history, sample.path);
+  ComputeSalaryChanges(result);
   WriteReport(result.history, folder / "Output" / "data.xls");
   const Table report = ReadReport(folder / "Output" / "data.xls");
   measure.seconds = Seconds(start);

@@ -37,7 +37,9 @@ double CpiValue(const CellView& cell, const std::filesystem::path& cpi_file, std
   return *value;
 }
 
-std::optional<long> YearOfRow(const CellView& cell) {
+// The year of a CPI row: only a number cell holding a whole calendar year; other rows hold no
+// year's CPI and are passed over.
+std::optional<long> CpiYearIfAny(const CellView& cell) {
   if (!cell.is_number || cell.number != std::trunc(cell.number) || std::fabs(cell.number) > kLargestYear) {
     return std::nullopt;
   }
@@ -51,7 +53,7 @@ CpiReading ReadCpiWorkbook(Workbook& workbook, const std::filesystem::path& cpi_
   std::set<long> warned_duplicate;
   workbook.scan_sheet(kCpiSheet, kCpiColumnCount, [&](const RowView& row) {
     if (row.index < kHeaderRows) return;
-    const std::optional<long> year = YearOfRow(row.cell(kYearColumn));
+    const std::optional<long> year = CpiYearIfAny(row.cell(kYearColumn));
     if (!year) return;
     if (!std::binary_search(years.begin(), years.end(), *year)) {
       // Another year's CPI matters only to the compounding of prices across the span, and the

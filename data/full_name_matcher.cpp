@@ -6,15 +6,6 @@
 #include "data/salary_row.h"
 
 namespace parvane {
-namespace {
-
-template <class Fit>
-Fit& FitOf(std::vector<Fit>& fits, std::uint32_t index) {
-  if (index >= fits.size()) fits.resize(std::size_t{index} + 1, Fit{});
-  return fits[index];
-}
-
-}  // namespace
 
 bool FullNameMatcher::Matches(const CellView& given_name, const CellView& surname) {
   if (given_name.shared_string == kNoSharedString || surname.shared_string == kNoSharedString) {
@@ -34,23 +25,19 @@ bool FullNameMatcher::TextMatches(const CellView& given_name, const CellView& su
 }
 
 bool FullNameMatcher::GivenFits(std::uint32_t index, std::string_view text) {
-  Fit& fit = FitOf(given_fits_, index);
-  if (fit == kUnknown) {
+  return given_fits_.Of(index, [&] {
     const std::string_view wanted = full_name_;
-    fit = text.size() < wanted.size() && wanted.starts_with(text) && wanted[text.size()] == ' ' ? kFits : kNoFit;
-  }
-  return fit == kFits;
+    return text.size() < wanted.size() && wanted.starts_with(text) && wanted[text.size()] == ' ' ? kFits : kNoFit;
+  }) == kFits;
 }
 
 bool FullNameMatcher::SurnameFits(std::uint32_t index, std::string_view text) {
-  Fit& fit = FitOf(surname_fits_, index);
-  if (fit == kUnknown) {
+  return surname_fits_.Of(index, [&] {
     const std::string_view wanted = full_name_;
-    fit = text.size() < wanted.size() && wanted.ends_with(text) && wanted[wanted.size() - text.size() - 1] == ' '
-              ? kFits
-              : kNoFit;
-  }
-  return fit == kFits;
+    return text.size() < wanted.size() && wanted.ends_with(text) && wanted[wanted.size() - text.size() - 1] == ' '
+               ? kFits
+               : kNoFit;
+  }) == kFits;
 }
 
 }  // namespace parvane

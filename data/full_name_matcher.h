@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "data/shared_string_memo.h"
 #include "workbook/cell_value.h"
 
 namespace parvane {
@@ -21,8 +21,7 @@ class FullNameMatcher {
   bool Matches(const CellView& given_name, const CellView& surname);
 
  private:
-  // Per shared-string index, whether its text can stand on its side of the space; one byte
-  // each, so the verdicts of a large table stay in the cache.
+  // Per shared-string index, whether its text can stand on its side of the space.
   enum Fit : std::uint8_t { kUnknown, kFits, kNoFit };
 
   bool TextMatches(const CellView& given_name, const CellView& surname);
@@ -30,8 +29,8 @@ class FullNameMatcher {
   bool SurnameFits(std::uint32_t index, std::string_view text);
 
   std::string full_name_;
-  std::vector<Fit> given_fits_;
-  std::vector<Fit> surname_fits_;
+  SharedStringMemo<Fit> given_fits_;
+  SharedStringMemo<Fit> surname_fits_;
   std::string given_text_, surname_text_;
 };
 

@@ -8,24 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/cell_value.h"
-
-class QString;
+#include "data/open_addressing_table.h"
+#include "data/search_terms.h"
 
 namespace parvane {
-
-// The first and the last word of the search text, upper-cased. Words are separated by single
-// spaces, so double, leading and trailing spaces give empty words, and an empty word occurs in
-// every name.
-struct SearchTerms {
-  std::string firstval;
-  std::string lastval;
-};
-
-SearchTerms ParseSearchText(const QString& text);
-
-// True when both terms occur, each in the surname or in the given name, compared exactly.
-bool NameMatches(const SearchTerms& terms, std::string_view surname, std::string_view given_name);
 
 // One entry of the result list: "GIVEN SURNAME, Position".
 struct ListEntry {
@@ -49,15 +35,12 @@ class NameDct {
   std::vector<ListEntry> TakeEntries() { return std::move(entries_); }
 
  private:
-  // An empty search stores every row of a large sheet, so the places are an open-addressing
-  // table of (hash, entry) pairs: one probe into a flat array instead of a chain of nodes.
-  struct Place {
-    std::uint32_t hash = 0;
-    std::uint32_t entry = 0;  // entry index + 1; 0 marks a free place
+  // Keyed by the full name's hash: two names may share one, so a slot's entry is compared too.
+  struct HashHome {
+    static std::size_t Of(std::uint32_t hash) { return hash; }
   };
-  void Grow();
 
-  std::vector<Place> places_ = std::vector<Place>(1024);
+  OpenAddressingTable<std::uint32_t, HashHome> by_name_;
   std::vector<ListEntry> entries_;
 };
 

@@ -6,13 +6,10 @@
 namespace parvane {
 namespace {
 
-// The rows are shuffled, so each keyed row lands on a place of the pair table far from the last
-// one, and that table outgrows the caches. Looking up a batch of rows at once lets their places
-// be fetched from memory together instead of one after another; 32 covers the latency.
+// The rows are shuffled, so each keyed row lands on a slot of the pair table far from the last
+// one, and that table outgrows the caches. Looking up a batch of rows at once lets their slots be
+// fetched from memory together instead of one after another; 32 covers the latency.
 constexpr std::size_t kBatchRows = 32;
-
-// Fibonacci hashing: the multiply spreads both indices over the high bits the table uses.
-std::size_t PairHash(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32); }
 
 }  // namespace
 
@@ -38,8 +35,7 @@ std::vector<ListEntry> PeopleTable::TakeEntries() {
 }
 
 void PeopleTable::Flush() {
-  const std::size_t mask = pairs_.size() - 1;
-  for (const PendingRow& row : pending_) __builtin_prefetch(&pairs_[PairHash(row.key) & mask]);
+  for (const PendingRow& row : pending_) pairs_.Prefetch(row.key);
   for (const PendingRow& row : pending_) {
     SetPosition(EntryOfPair(row.key, row.given_name, row.surname), row.position, row.position_text);
   }
@@ -60,31 +56,10 @@ std::size_t PeopleTable::EntryOfText(std::string_view given_name, std::string_vi
 }
 
 std::size_t PeopleTable::EntryOfPair(std::uint64_t key, std::string_view given_name, std::string_view surname) {
-  const std::size_t mask = pairs_.size() - 1;
-  for (std::size_t at = PairHash(key) & mask;; at = (at + 1) & mask) {
-    PairPlace& place = pairs_[at];
-    if (place.entry != 0 && place.key == key) return place.entry - 1;
-    if (place.entry != 0) continue;
-    // Two pairs can spell one full name (a text split differently, or repeated in the table),
-    // so a new pair finds its entry by the text.
-    const std::size_t entry = EntryOfText(given_name, surname);
-    place = PairPlace{key, static_cast<std::uint32_t>(entry + 1)};
-    // Kept at most half full, so probes stay short.
-    if (++pair_count_ * 2 > pairs_.size()) GrowPairs();
-    return entry;
-  }
-}
-
-void PeopleTable::GrowPairs() {
-  std::vector<PairPlace> grown(pairs_.size() * 2);
-  const std::size_t mask = grown.size() - 1;
-  for (const PairPlace& place : pairs_) {
-    if (place.entry == 0) continue;
-    std::size_t at = PairHash(place.key) & mask;
-    while (grown[at].entry != 0) at = (at + 1) & mask;
-    grown[at] = place;
-  }
-  pairs_ = std::move(grown);
+  // Two pairs can spell one full name (a text split differently, or repeated in the table), so
+  // a new pair finds its entry by the text.
+  return pairs_.Find(
+      key, [](std::size_t) { return true; }, [&] { return EntryOfText(given_name, surname); });
 }
 
 }  // namespace parvane

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/name_search.h"
+#include "data/open_addressing_table.h"
 #include "workbook/cell_value.h"
 
 namespace parvane {
@@ -24,9 +25,10 @@ class PeopleTable {
   std::vector<ListEntry> TakeEntries();
 
  private:
-  struct PairPlace {
-    std::uint64_t key = 0;
-    std::uint32_t entry = 0;  // entry index + 1; 0 marks a free place
+  // Keyed by the pair of shared-string indices itself, so a slot's key is its entry's identity.
+  // Fibonacci hashing: the multiply spreads both indices over the high bits the table uses.
+  struct PairHome {
+    static std::size_t Of(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32); }
   };
   // A keyed row waiting for its batch. Texts of shared strings stay valid while the workbook is
   // open (so TakeEntries must come before it closes), and are read only for a pair not met
@@ -41,14 +43,12 @@ class PeopleTable {
   std::size_t EntryOfText(std::string_view given_name, std::string_view surname);
   std::size_t EntryOfPair(std::uint64_t key, std::string_view given_name, std::string_view surname);
   void SetPosition(std::size_t entry, std::uint32_t shared_string, std::string_view text);
-  void GrowPairs();
 
   NameDct names_;
   // Per entry, the shared-string index of the position text it holds (kNoSharedString: a text
   // stored from a cell without one).
   std::vector<std::uint32_t> position_strings_;
-  std::vector<PairPlace> pairs_ = std::vector<PairPlace>(1024);
-  std::size_t pair_count_ = 0;
+  OpenAddressingTable<std::uint64_t, PairHome> pairs_;
   std::vector<PendingRow> pending_;
   std::string given_text_, surname_text_, position_text_, full_name_;
 };

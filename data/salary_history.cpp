@@ -24,10 +24,6 @@ std::string Shown(const CellValue& cell) {
   return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number());
 }
 
-// A year typed as text in the salaries workbook: decimal digits and nothing else.
-constexpr DecimalSpelling kYearText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
-                                    DecimalSpelling::Form::Digits};
-
 }  // namespace
 
 std::array<CellValue, kReportColumnCount> YearRecord::values() const {
@@ -38,7 +34,7 @@ std::array<CellValue, kReportColumnCount> YearRecord::values() const {
   return values;
 }
 
-long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
+long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
   if (cell.is_number()) {
     const double year = std::trunc(cell.number());
     if (!std::isfinite(year) || std::fabs(year) > kLargestYear) {
@@ -58,13 +54,14 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   const auto cpi_workbook = OpenWorkbook(cpi_file);
 
   HistoryResult result;
+  result.salaries_file = salaries_file;
   SalaryHistory& history = result.history;
   FullNameMatcher person(full_name);
   std::set<long> repeated_years;
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
     if (!person.Matches(row.cell(kGivenName), row.cell(kSurname))) return;
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
-    const long year = YearOf(record.row[kYear], salaries_file, row.index);
+    const long year = SalaryYear(record.row[kYear], salaries_file, row.index);
     trace << TraceLine(record.row) << std::endl;
     if (!history.insert_or_assign(year, std::move(record)).second) repeated_years.insert(year);
   });
@@ -84,12 +81,12 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   return result;
 }
 
-void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& salaries_file) {
+void ComputeSalaryChanges(HistoryResult& result) {
   double old_salary = 0;
-  for (auto& [year, record] : history) {
+  for (auto& [year, record] : result.history) {
     const CellValue& salary = record.row[kSalaryPaid];
     if (!salary.is_number()) {
-      throw ContentError(salaries_file, RowPlace(record.sheet_row),
+      throw ContentError(result.salaries_file, RowPlace(record.sheet_row),
                          "salary_paid " + Shown(salary) + " is not a number");
     }
     if (old_salary > 0) {

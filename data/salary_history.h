@@ -35,6 +35,8 @@ using SalaryHistory = std::map<long, YearRecord>;
 
 struct HistoryResult {
   SalaryHistory history;
+  // Where the history's rows stand, for errors about them.
+  std::filesystem::path salaries_file;
   std::vector<CpiWarning> warnings;  // about the history's years, as CpiReading gives them
   // Every year of the CPI workbook, also those the history skips, as CpiReading gives them.
   CpiTable cpi_table;
@@ -50,12 +52,14 @@ struct HistoryResult {
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
                        const std::string& full_name, std::ostream& trace);
 
-// Gives every year its salary change against the previous year present, or the year's CPI
-// where there is no previous salary above 0. Throws FileError for a salary that is not a number.
-void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& salaries_file);
+// Gives every year of the history its salary change against the previous year present, or the
+// year's CPI where there is no previous salary above 0. Throws FileError naming the salaries row
+// of a salary that is not a number.
+void ComputeSalaryChanges(HistoryResult& result);
 
-// The whole-number year of a salaries cell: a number truncated toward zero, or a text of
-// decimal digits. Throws FileError naming the row.
-long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row);
+// The year of a salaries row: a number truncated toward zero, or a text of decimal digits.
+// Anything else throws FileError naming the row (the CPI table, by contrast, passes over a row
+// without a year).
+long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row);
 
 }  // namespace parvane

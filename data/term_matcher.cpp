@@ -13,22 +13,15 @@ TermMatcher::TermMatcher(SearchTerms terms)
 
 bool TermMatcher::Matches(const CellView& surname, const CellView& given_name) {
   if (every_row_) return true;
-  constexpr std::uint8_t kBoth = kFirstOccurs | kLastOccurs;
-  return ((Verdict(surname) | Verdict(given_name)) & kBoth) == kBoth;
+  return ((TermsInCell(surname) | TermsInCell(given_name)) & kBothTermsOccur) == kBothTermsOccur;
 }
 
-std::uint8_t TermMatcher::Verdict(const CellView& cell) {
+std::uint8_t TermMatcher::TermsInCell(const CellView& cell) {
   const auto work_out = [&] {
-    const std::string_view text = CellText(cell, scratch_);
-    return static_cast<std::uint8_t>(kKnown |
-                                     (text.find(terms_.firstval) != std::string_view::npos ? kFirstOccurs : 0) |
-                                     (text.find(terms_.lastval) != std::string_view::npos ? kLastOccurs : 0));
+    return static_cast<std::uint8_t>(kWorkedOut | TermsIn(terms_, CellText(cell, scratch_)));
   };
   if (cell.shared_string == kNoSharedString) return work_out();
-  if (cell.shared_string >= verdicts_.size()) verdicts_.resize(std::size_t{cell.shared_string} + 1);
-  std::uint8_t& verdict = verdicts_[cell.shared_string];
-  if (verdict == 0) verdict = work_out();
-  return verdict;
+  return terms_in_string_.Of(cell.shared_string, work_out);
 }
 
 }  // namespace parvane

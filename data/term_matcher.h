@@ -3,16 +3,15 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "data/name_search.h"
+#include "data/search_terms.h"
+#include "data/shared_string_memo.h"
 #include "workbook/cell_value.h"
 
 namespace parvane {
 
-// Tests rows against the search terms as NameMatches does. A name cell that refers to a shared
-// string has its verdict worked out once per index: the rows are shuffled, so reading the
-// texts themselves would fetch them from all over the table, row after row.
+// NameMatches for the rows of a sheet, fast: a name cell that refers to a shared string has the
+// terms it holds worked out once per index.
 class TermMatcher {
  public:
   explicit TermMatcher(SearchTerms terms);
@@ -20,15 +19,14 @@ class TermMatcher {
   bool Matches(const CellView& surname, const CellView& given_name);
 
  private:
-  static constexpr std::uint8_t kFirstOccurs = 1;
-  static constexpr std::uint8_t kLastOccurs = 2;
-  static constexpr std::uint8_t kKnown = 4;
+  // Beside the terms' bits, so that no worked-out verdict is 0.
+  static constexpr std::uint8_t kWorkedOut = 4;
 
-  std::uint8_t Verdict(const CellView& cell);
+  std::uint8_t TermsInCell(const CellView& cell);
 
   SearchTerms terms_;
   bool every_row_ = false;
-  std::vector<std::uint8_t> verdicts_;  // per shared-string index; 0 until worked out
+  SharedStringMemo<std::uint8_t> terms_in_string_;
   std::string scratch_;
 };
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "data/calendar_year.h"
 #include "data/report_columns.h"
 #include "workbook/decimal_text.h"
 #include "workbook/file_error.h"
@@ -23,16 +24,13 @@ constexpr std::size_t kFirstDataSheetRow = 2;
 enum class Blank { Missing, NotANumber };
 enum class DigitText { Number, NotANumber };
 
-// A year the report holds as text: decimal digits and nothing else.
-constexpr DecimalSpelling kDigitText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
-                                     DecimalSpelling::Form::Digits};
-
 struct ColumnRules {
   Blank blank;
   DigitText digit_text;
 };
 
-std::string Place(std::string_view column, std::size_t row) {
+// A FileError's place for a cell of the report: its column's header and its sheet row.
+std::string ReportCellPlace(std::string_view column, std::size_t row) {
   return "column '" + std::string(column) + "' row " + std::to_string(row + kFirstDataSheetRow);
 }
 
@@ -52,12 +50,12 @@ std::vector<double> NumberColumn(const Table& report, std::string_view name, Col
       continue;
     }
     if (rules.digit_text == DigitText::Number) {
-      if (const std::optional<double> value = ParseDecimal(text, kDigitText)) {
+      if (const std::optional<double> value = ParseDecimal(text, kYearText)) {
         numbers.push_back(*value);
         continue;
       }
     }
-    throw ContentError(report.source(), Place(name, row), "'" + text + "' is not a number");
+    throw ContentError(report.source(), ReportCellPlace(name, row), "'" + text + "' is not a number");
   }
   return numbers;
 }

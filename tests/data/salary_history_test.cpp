@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +127,7 @@ TEST_P(SalaryHistoryTest, BuildsTheYearsWithCpiAndSalaryChange) {
   testing::WriteXls(folder / "Inflation_CPI.xls", tested.cpi);
   std::ostringstream trace;
   HistoryResult result = ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);
-  ComputeSalaryChanges(result.history, folder / "Salaries.xlsx");
+  ComputeSalaryChanges(result);
 
   ASSERT_EQ(result.history.size(), tested.years.size()) << tested.behaviour;
   auto record = result.history.begin();
@@ -167,6 +171,8 @@ const CpiTableCase kCpiTableCases[] = {
      CpiRows({{2019, 1.8}, {2020, 1.2}, {2020, "n/a"}, {2021, " +4.7"}}), {{2019, 1.8}, {2021, 4.7}}},
     {"year cells of text or fractions are no years", {{"year", "CPI"}, {2019, 1.8}, {"2020", 1.2}, {2020.5, 3.0}, {2021, 4.7}},
      {{2019, 1.8}, {2021, 4.7}}},
+    {"a first row that reads like a year row is the header all the same", {{2018, 9.9}, {2019, 1.8}, {2021, 4.7}},
+     {{2019, 1.8}, {2021, 4.7}}},
 };
 // clang-format on
 
@@ -191,19 +197,49 @@ TEST(SalaryHistory, ReportValuesAreTheSevenCellsThenCpiAndChange) {
   EXPECT_EQ(record.values(), expected) << "the year must stay text and a missing change must be blank";
 }
 
-TEST(SalaryHistory, TracesEveryMatchedRowThenTheYears) {
+// A trace stream that keeps what each flush hands on, and holds back whatever was written since
+// the last flush, however long: a line written without a flush never shows up on its own.
+class FlushedLines : public std::streambuf {
+ public:
+  std::vector<std::string> flushes;
+  const std::string& unflushed() const { return pending_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) pending_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    pending_.append(text, static_cast<std::size_t>(count));
+    return count;
+  }
+  int sync() override {
+    if (!pending_.empty()) flushes.push_back(std::exchange(pending_, {}));
+    return 0;
+  }
+
+ private:
+  std::string pending_;
+};
+
+TEST(SalaryHistory, TracesEveryMatchedRowThenTheYearsALineAFlush) {
   testing::TempDir folder;
   testing::WriteXlsx(folder / "Salaries.xlsx",
                      {Row(85000.5, 2020),
                       Row(1, 2019, "OTHER"),
                       {"O'NEIL & CO", "ABERNATHY", "CORDELIA", "Analyst", 85000, 1200.25, "2019"}});
   testing::WriteXls(folder / "Inflation_CPI.xls", kCpi);
-  std::ostringstream trace;
+  FlushedLines lines;
+  std::ostream trace(&lines);
   ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);
-  EXPECT_EQ(trace.str(),
-            "['MINISTRY', 'ABERNATHY', 'CORDELIA', 'Analyst', 85000.5, 0, 2020]\n"
-            "['O\\'NEIL & CO', 'ABERNATHY', 'CORDELIA', 'Analyst', 85000, 1200.25, '2019']\n"
-            "[2019, 2020]\n");
+  // The program's trace goes to a pipe, where a line nobody flushes waits for the buffer to fill.
+  const std::vector<std::string> expected = {
+      "['MINISTRY', 'ABERNATHY', 'CORDELIA', 'Analyst', 85000.5, 0, 2020]\n",
+      "['O\\'NEIL & CO', 'ABERNATHY', 'CORDELIA', 'Analyst', 85000, 1200.25, '2019']\n",
+      "[2019, 2020]\n",
+  };
+  EXPECT_EQ(lines.flushes, expected) << "each trace line must be flushed as it is written";
+  EXPECT_EQ(lines.unflushed(), "") << "trace text was left unflushed";
 }
 
 struct FailureCase {
@@ -242,7 +278,7 @@ TEST_P(SalaryHistoryFailureTest, NamesTheFileTheRowAndTheCell) {
   std::ostringstream trace;
   try {
     HistoryResult result = ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace);
-    ComputeSalaryChanges(result.history, folder / "Salaries.xlsx");
+    ComputeSalaryChanges(result);
     FAIL() << tested.behaviour << ": no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.kind(), FileError::Kind::Content) << tested.behaviour;

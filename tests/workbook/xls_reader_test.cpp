@@ -230,8 +230,8 @@ TEST(XlsReader, ReadsTheCellsOfAnotherWritersCompoundFile) {
   EXPECT_EQ(Scan(*other, 0, 256).rows, Scan(*ours, 0, 256).rows) << "another layout read other cells";
 }
 
-// Workbooks that FreeXL refused or read past: long texts over two to four SST records, sheets
-// whose DIMENSION records claim every cell or contradict each other.
+// Workbooks at the edges of what a reader may trust: long texts over two to four SST records,
+// sheets whose DIMENSION records claim every cell or contradict each other.
 struct LargeClaimCase {
   const char* what;
   std::function<std::vector<std::uint8_t>()> content;
@@ -309,9 +309,9 @@ TEST(XlsReader, BadInputIsRefusedWithAReadableProblem) {
        "not a BIFF workbook"},
       {"a password-protected workbook", [] { return AsString(PasswordProtectedWorkbook()); },
        "the workbook is password-protected"},
-      // FreeXL's own directory reading converts such a name past its buffer.
+      // A name is read only as far as its field, whatever length the entry claims.
       {"a directory name longer than its field", DirectoryNameLongerThanItsField, "not a BIFF workbook"},
-      // FreeXL copies as many characters as the text's count says (found by fuzz_xls).
+      // A text's count is not trusted past the table's records (found by fuzz_xls).
       {"an SST text running past the table's end", [] { return AsString(WorkbookWithCutSharedString(3)); },
        "the shared-string table is cut off"},
       {"an SST text header cut off", [] { return AsString(WorkbookWithCutSharedString(8)); },

@@ -14,12 +14,12 @@
 namespace parvane::biff {
 
 // The cells of one BIFF sheet as its records give them, in any order, handed out as rows in
-// order once the sheet has been read. A place given twice holds what the later record says.
+// order once the sheet has been read. A position given twice holds what the later record says.
 class SheetCells {
  public:
   static constexpr std::size_t kColumns = kColumnCount;
-  // A sheet holds at most as many cells as it has places; counting every record's cells, even at
-  // places given before, keeps what a sheet may make the reader keep (16 bytes a cell) to 256 MiB.
+  // A sheet holds at most as many cells as it has positions; counting every record's cells, even at
+  // positions given before, keeps what a sheet may make the reader keep (16 bytes a cell) to 256 MiB.
   static constexpr std::size_t kMaxCells = kRowCount * kColumnCount;
 
   bool full() const { return cells_.size() >= kMaxCells; }
@@ -35,7 +35,7 @@ class SheetCells {
  private:
   enum class Kind : std::uint8_t { kNumber, kShared, kText };
   struct Cell {
-    std::uint32_t place;  // row * kColumns + column
+    std::uint32_t position;  // row * kColumns + column
     Kind kind;
     union {
       double number;
