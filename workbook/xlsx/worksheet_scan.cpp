@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 #include <span>
-#include <thread>
 
 #include "workbook/file_error.h"
+#include "workbook/processor_count.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/worksheet_fast_path.h"
 #include "workbook/xlsx/worksheet_read_ahead.h"
@@ -281,7 +281,7 @@ class WorksheetReader {
 
 }  // namespace
 
-ScanThreads DefaultScanThreads() {
+ScanThreads ScanThreadsFor(std::size_t processors) {
   // Two threads are busy already (the caller's scan and the inflating one); five workers keep
   // a scan at the pace of inflating also on a pretty-printed sheet, where four fell behind, and
   // more only contend for memory.
@@ -294,10 +294,11 @@ ScanThreads DefaultScanThreads() {
   // A row of the common shape runs to a few hundred bytes; 64 KiB lets rows hundreds of cells
   // wide cross a block's end and still be read ahead.
   constexpr std::size_t kOverlapBytes = 64 * 1024;
-  const std::size_t cores = std::thread::hardware_concurrency();
-  return ScanThreads{cores > kBusyThreads ? std::min(cores - kBusyThreads, kMaxWorkers) : 0, kBlockBytes,
-                     kOverlapBytes};
+  const std::size_t workers = processors > kBusyThreads ? std::min(processors - kBusyThreads, kMaxWorkers) : 0;
+  return ScanThreads{workers, kBlockBytes, kOverlapBytes};
 }
+
+ScanThreads DefaultScanThreads() { return ScanThreadsFor(UsableProcessors()); }
 
 SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, std::size_t column_limit,
                           const RowHandler& on_row, const std::filesystem::path& file, const std::string& part,
