@@ -284,7 +284,7 @@ class WorksheetReader {
 ScanThreads ScanThreadsFor(std::size_t processors) {
   // Two threads are busy already (the caller's scan and the inflating one); five workers keep
   // a scan at the pace of inflating also on a pretty-printed sheet, where four fell behind, and
-  // more only contend for memory.
+  // more only contend for memory. One processor reads alone.
   constexpr std::size_t kBusyThreads = 2;
   constexpr std::size_t kMaxWorkers = 5;
   // The blocks in flight (four per worker and two more) come to 5.5 MiB: they stay in the
@@ -294,7 +294,12 @@ ScanThreads ScanThreadsFor(std::size_t processors) {
   // A row of the common shape runs to a few hundred bytes; 64 KiB lets rows hundreds of cells
   // wide cross a block's end and still be read ahead.
   constexpr std::size_t kOverlapBytes = 64 * 1024;
-  const std::size_t workers = processors > kBusyThreads ? std::min(processors - kBusyThreads, kMaxWorkers) : 0;
+  // On two to four processors two workers beat none, one, three and more (the scan and inflating
+  // then take turns with them, which still spreads the parse), measured at the search window.
+  constexpr std::size_t kFewWorkers = 2;
+  constexpr std::size_t kFewProcessors = 4;
+  std::size_t workers = std::min(processors - std::min(processors, kBusyThreads), kMaxWorkers);
+  if (processors >= 2 && processors <= kFewProcessors) workers = kFewWorkers;
   return ScanThreads{workers, kBlockBytes, kOverlapBytes};
 }
 

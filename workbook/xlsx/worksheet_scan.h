@@ -21,7 +21,7 @@ struct ScanThreads {
   std::size_t overlap_bytes;
 };
 
-// Workers for a process that may run on `processors` processors: none on two or fewer.
+// Workers for a process that may run on `processors` processors: none on one.
 ScanThreads ScanThreadsFor(std::size_t processors);
 // ScanThreadsFor the processors this process may use.
 ScanThreads DefaultScanThreads();
