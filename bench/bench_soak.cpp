@@ -71,7 +71,7 @@ int RunOpenChartsSoak() {
   const int listed = window.Search("");
   if (listed == 0) throw std::runtime_error("the staged sample lists nobody");
   // The first chart pays for what every chart shares (fonts, the plot's code paths): counted apart.
-  if (!window.Select(0)) throw std::runtime_error("the first selection opened no chart window");
+  if (!window.Select(7 % listed)) throw std::runtime_error("the first selection opened no chart window");
   const std::uint64_t first_kib = ResidentKiB();
   for (int chart = 2; chart <= kOpenCharts; ++chart) {
     if (!window.Select((chart * 7) % listed)) throw std::runtime_error("a selection opened no chart window");

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <qcustomplot.h>
 
+#include "report/chart_plot.h"
 #include "report/figure_toolbar.h"
 #include "report/window_placement.h"
 #include "workbook/file_error.h"
@@ -52,7 +53,7 @@ FigureWindow::FigureWindow(const ChartSeries& series, const QString& specific_se
   // The search window keeps the keyboard, so the list can be browsed one chart per key.
   setAttribute(Qt::WA_ShowWithoutActivating);
 
-  plot_ = new QCustomPlot(this);
+  plot_ = new ChartPlot(this);
   plot_->setObjectName("Figure");
   chart_ = BuildSalaryChart(*plot_, series, specific_search, verdict);
   setCentralWidget(plot_);
