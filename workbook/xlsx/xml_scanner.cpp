@@ -9,6 +9,7 @@
 #include "workbook/file_error.h"
 #include "workbook/utf8.h"
 #include "workbook/xlsx/xml_bytes.h"
+#include "workbook/xlsx/xml_start_tag.h"
 
 namespace parvane {
 namespace {
@@ -291,67 +292,60 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   const char* b = buffer_.get();
   if (!IsXmlNameStart(b[at + 1])) malformed("bad character after '<'");
   if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
-  std::size_t q = at + 1;
   std::size_t colon = std::string_view::npos;
-  while (q < end_ && IsXmlNameChar(b[q])) {
-    if (b[q] == ':' && colon == std::string_view::npos) colon = q - at - 1;
-    ++q;
-  }
-  const std::string_view name(b + at + 1, q - at - 1);
+  const std::string_view name = scan_tag_name(at + 1, colon);
   attributes_.clear();
-  bool empty = false;
+  const char* p = name.data() + name.size();
   for (;;) {
-    const std::size_t before = q;
-    while (q < end_ && IsXmlSpace(b[q])) ++q;
-    if (q >= end_) return Markup::NeedMore;
-    if (b[q] == '>') {
-      ++q;
-      break;
+    detail::TagAttribute attribute;
+    const detail::TagStep step = detail::ScanTagStep(p, b + end_, attribute);
+    if (step == detail::TagStep::NeedMore) return Markup::NeedMore;
+    if (step == detail::TagStep::End || step == detail::TagStep::EmptyEnd) {
+      open_element(name, colon, step == detail::TagStep::EmptyEnd);
+      pos_ = static_cast<std::size_t>(p - b);
+      return Markup::Token;
     }
-    if (b[q] == '/') {
-      if (q + 1 >= end_) return Markup::NeedMore;
-      if (b[q + 1] != '>') malformed("bad tag <" + std::string(name) + ">");
-      q += 2;
-      empty = true;
-      break;
-    }
-    if (q == before || !IsXmlNameStart(b[q])) malformed("bad attribute in <" + std::string(name) + ">");
-    const std::size_t name_begin = q;
-    while (q < end_ && IsXmlNameChar(b[q])) ++q;
-    const std::string_view attribute_name(b + name_begin, q - name_begin);
-    while (q < end_ && IsXmlSpace(b[q])) ++q;
-    if (q >= end_) return Markup::NeedMore;
-    if (b[q] != '=') malformed("attribute " + std::string(attribute_name) + " has no value");
-    ++q;
-    while (q < end_ && IsXmlSpace(b[q])) ++q;
-    if (q >= end_) return Markup::NeedMore;
-    const char quote = b[q];
-    if (quote != '"' && quote != '\'') malformed("attribute " + std::string(attribute_name) + " is not quoted");
-    std::size_t close_at = q + 1;
-    bool entity = false;
-    while (close_at < end_ && b[close_at] != quote) {
-      if (b[close_at] == '<') malformed("'<' in an attribute value");
-      entity |= b[close_at] == '&';
-      ++close_at;
-    }
-    if (close_at >= end_) return Markup::NeedMore;
-    const std::string_view raw(b + q + 1, close_at - q - 1);
-    q = close_at + 1;
-    for (const XmlAttribute& seen : attributes_) {
-      if (SameXmlName(seen.name, attribute_name)) {
-        malformed("duplicate attribute " + std::string(attribute_name));
-      }
-    }
-    if (attributes_.size() == kMaxXmlAttributes) malformed("too many attributes in <" + std::string(name) + ">");
-    std::string_view value = raw;
-    if (entity) {
-      std::string& scratch = attribute_scratch_[attributes_.size()];
-      scratch.clear();
-      AppendXmlText(*this, raw, scratch);
-      value = scratch;
-    }
-    attributes_.push_back(XmlAttribute{attribute_name, value});
+    if (step != detail::TagStep::Attribute) refuse_tag(step, name, attribute.name);
+    keep_attribute(name, attribute);
   }
+}
+
+std::string_view XmlScanner::scan_tag_name(std::size_t begin, std::size_t& colon) const {
+  const char* b = buffer_.get();
+  std::size_t q = begin;
+  while (q < end_ && IsXmlNameChar(b[q])) {
+    if (b[q] == ':' && colon == std::string_view::npos) colon = q - begin;
+    ++q;
+  }
+  return std::string_view(b + begin, q - begin);
+}
+
+void XmlScanner::refuse_tag(detail::TagStep step, std::string_view name, std::string_view attribute) const {
+  switch (step) {
+    case detail::TagStep::BadSlash: malformed("bad tag <" + std::string(name) + ">");
+    case detail::TagStep::NoValue: malformed("attribute " + std::string(attribute) + " has no value");
+    case detail::TagStep::NotQuoted: malformed("attribute " + std::string(attribute) + " is not quoted");
+    case detail::TagStep::LessThanInValue: malformed("'<' in an attribute value");
+    default: malformed("bad attribute in <" + std::string(name) + ">");
+  }
+}
+
+void XmlScanner::keep_attribute(std::string_view tag, const detail::TagAttribute& attribute) {
+  for (const XmlAttribute& seen : attributes_) {
+    if (SameXmlName(seen.name, attribute.name)) malformed("duplicate attribute " + std::string(attribute.name));
+  }
+  if (attributes_.size() == kMaxXmlAttributes) malformed("too many attributes in <" + std::string(tag) + ">");
+  std::string_view value = attribute.raw;
+  if (attribute.entity) {
+    std::string& scratch = attribute_scratch_[attributes_.size()];
+    scratch.clear();
+    AppendXmlText(*this, attribute.raw, scratch);
+    value = scratch;
+  }
+  attributes_.push_back(XmlAttribute{attribute.name, value});
+}
+
+void XmlScanner::open_element(std::string_view name, std::size_t colon, bool empty) {
   if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
   open_names_.append(name);
   open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
@@ -359,8 +353,6 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   name_ = name;
   local_name_ = LocalPart(name, colon);
   pending_end_ = empty;
-  pos_ = q;
-  return Markup::Token;
 }
 
 XmlScanner::Markup XmlScanner::scan_special(std::size_t at, Token& token) {

@@ -15,6 +15,11 @@
 
 namespace parvane {
 
+namespace detail {
+enum class TagStep;
+struct TagAttribute;
+}  // namespace detail
+
 // The longest single token (a tag with its attributes, or one run of text) the scanner holds:
 // a spreadsheet cell keeps at most 32,767 characters, which even as character references
 // (10 bytes each) stays near 330 KB; 16 MiB leaves room for other writers and still caps memory.
@@ -104,6 +109,10 @@ class XmlScanner {
   Markup scan_markup(Token& token);
   Markup scan_end_tag(std::size_t at);
   Markup scan_start_tag(std::size_t at);
+  std::string_view scan_tag_name(std::size_t begin, std::size_t& colon) const;
+  [[noreturn]] void refuse_tag(detail::TagStep step, std::string_view name, std::string_view attribute) const;
+  void keep_attribute(std::string_view tag, const detail::TagAttribute& attribute);
+  void open_element(std::string_view name, std::size_t colon, bool empty);
   Markup scan_special(std::size_t at, Token& token);
   bool scan_text(Token& token);
   std::string_view decoded(std::string_view raw, bool special);
