@@ -81,7 +81,11 @@ class WorksheetReader {
  public:
   WorksheetReader(ByteSource& source, ReadAhead* ahead, const SharedStrings& strings, std::size_t limit,
                   const RowHandler& on_row, const std::filesystem::path& file, const std::string& part)
-      : scanner_(source, file, part), ahead_(ahead), on_row_(on_row), builder_(strings, limit, file, part) {}
+      : scanner_(source, file, part),
+        direct_(scanner_.direct()),
+        ahead_(ahead),
+        on_row_(on_row),
+        builder_(strings, limit, file, part) {}
 
   SheetExtent read() {
     if (scanner_.next() != XmlScanner::Token::StartElement) scanner_.fail("not a worksheet");
@@ -103,11 +107,11 @@ class WorksheetReader {
   // passes over.
   void skip_space() {
     for (;;) {
-      const std::string_view view = scanner_.buffered();
+      const std::string_view view = direct_.buffered();
       std::size_t n = 0;
       while (n < view.size() && IsXmlSpace(view[n])) ++n;
-      scanner_.consume(n);
-      if (n < view.size() || !scanner_.ensure(1)) return;
+      direct_.take(n);
+      if (n < view.size() || !direct_.ensure(1)) return;
     }
   }
 
@@ -115,10 +119,10 @@ class WorksheetReader {
   template <typename Read>
   bool attempt(Read&& read) {
     for (;;) {
-      const std::string_view view = scanner_.buffered();
+      const std::string_view view = direct_.buffered();
       const Fast result = read(view);
       if (result == Fast::Done) return true;
-      if (result == Fast::Unknown || view.size() >= kFastLookahead || !scanner_.ensure(view.size() + 1)) return false;
+      if (result == Fast::Unknown || view.size() >= kFastLookahead || !direct_.ensure(view.size() + 1)) return false;
     }
   }
 
@@ -144,9 +148,9 @@ class WorksheetReader {
   // Takes the row a worker read ahead from here, if there is one; a row out of order is left
   // to the scan, which names the problem.
   bool ahead_row() {
-    if (!ahead_ || scanner_.buffered().empty()) return false;
+    if (!ahead_ || direct_.buffered().empty()) return false;
     Block* block = nullptr;
-    const AheadRow* row = ahead_->row_at(scanner_.offset(), block);
+    const AheadRow* row = ahead_->row_at(direct_.offset(), block);
     if (!row || row->index < next_row_) return false;
     const std::uint64_t start = row->start;
     std::uint64_t end = take(*row, *block);
@@ -157,7 +161,7 @@ class WorksheetReader {
       ++next;
     }
     block->next_row = next;
-    scanner_.skip_bytes(end - start);
+    direct_.take(end - start);
     return true;
   }
 
@@ -175,10 +179,10 @@ class WorksheetReader {
     if (!attempt([&](std::string_view view) { return ReadFastRowStart(view, tag, bytes); })) return false;
     begin_row(tag.r);
     if (tag.empty) {
-      scanner_.consume(bytes);
+      direct_.take(bytes);
       finish_row();
     } else {
-      scanner_.consume_start_tag(bytes, std::string_view("row").size());
+      direct_.take_start_tag(bytes, std::string_view("row").size());
       read_row_cells();
     }
     return true;
@@ -222,9 +226,9 @@ class WorksheetReader {
 
   bool fast_row_end() {
     std::size_t bytes = 0;
-    const std::string_view name = scanner_.open_name();
+    const std::string_view name = direct_.open_name();
     if (!attempt([&](std::string_view view) { return ReadFastEndTag(view, name, bytes); })) return false;
-    scanner_.consume_end_tag(bytes);
+    direct_.take_end_tag(bytes);
     return true;
   }
 
@@ -240,7 +244,7 @@ class WorksheetReader {
     CellType type = CellType::Number;
     const std::uint32_t column = builder_.begin_cell(cell.tag.r, cell.tag.t, type);
     if (cell.value && column < builder_.limit()) builder_.store(column, type, *cell.value);
-    scanner_.consume(cell.bytes);
+    direct_.take(cell.bytes);
     return true;
   }
 
@@ -271,6 +275,7 @@ class WorksheetReader {
   }
 
   XmlScanner scanner_;
+  XmlScanner::Direct direct_;
   ReadAhead* ahead_;
   const RowHandler& on_row_;
   RowBuilder builder_;

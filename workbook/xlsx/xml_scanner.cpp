@@ -169,46 +169,42 @@ XmlScanner::Token XmlScanner::next() {
   }
 }
 
-bool XmlScanner::ensure(std::size_t n) {
-  if (pending_end_ || !started_ || n > kMaxXmlTokenBytes) return false;
-  while (end_ - pos_ < n) {
-    if (!refill()) return false;
+bool XmlScanner::Direct::ensure(std::size_t n) {
+  if (s_.pending_end_ || !s_.started_ || n > kMaxXmlTokenBytes) return false;
+  while (s_.end_ - s_.pos_ < n) {
+    if (!s_.refill()) return false;
   }
   return true;
 }
 
-void XmlScanner::consume_start_tag(std::size_t n, std::size_t name_bytes) {
-  if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
-  if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
-  root_seen_ = true;
-  name_ = std::string_view(buffer_.get() + pos_ + 1, name_bytes);
-  local_name_ = LocalPart(name_, name_.find(':'));
-  attributes_.clear();
-  open_names_.append(name_);
-  open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
-  pos_ += n;
+void XmlScanner::Direct::take_start_tag(std::size_t n, std::size_t name_bytes) {
+  if (s_.root_seen_ && s_.open_ends_.empty()) s_.malformed("more than one root element");
+  if (s_.open_ends_.size() == kMaxXmlDepth) s_.malformed("elements nested deeper than 256");
+  s_.root_seen_ = true;
+  s_.name_ = std::string_view(s_.buffer_.get() + s_.pos_ + 1, name_bytes);
+  s_.local_name_ = LocalPart(s_.name_, s_.name_.find(':'));
+  s_.attributes_.clear();
+  s_.open_names_.append(s_.name_);
+  s_.open_ends_.push_back(static_cast<std::uint32_t>(s_.open_names_.size()));
+  s_.pos_ += n;
 }
 
-void XmlScanner::consume_end_tag(std::size_t n) {
-  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
-  name_ = std::string_view(buffer_.get() + pos_ + 2, open_names_.size() - begin);
-  local_name_ = LocalPart(name_, name_.find(':'));
-  open_names_.resize(begin);
-  open_ends_.pop_back();
-  pos_ += n;
+void XmlScanner::Direct::take_end_tag(std::size_t n) {
+  const std::size_t begin = s_.open_ends_.size() >= 2 ? s_.open_ends_[s_.open_ends_.size() - 2] : 0;
+  s_.name_ = std::string_view(s_.buffer_.get() + s_.pos_ + 2, s_.open_names_.size() - begin);
+  s_.local_name_ = LocalPart(s_.name_, s_.name_.find(':'));
+  s_.open_names_.resize(begin);
+  s_.open_ends_.pop_back();
+  s_.pos_ += n;
 }
 
-void XmlScanner::skip_bytes(std::uint64_t n) {
-  if (n <= end_ - pos_) {
-    pos_ += static_cast<std::size_t>(n);
-    return;
-  }
-  n -= end_ - pos_;
-  base_ += end_;
-  pos_ = 0;
-  end_ = 0;
-  if (!source_.skip(n)) malformed("the part ends inside a tag");
-  base_ += n;
+void XmlScanner::Direct::skip_unbuffered(std::uint64_t n) {
+  n -= s_.end_ - s_.pos_;
+  s_.base_ += s_.end_;
+  s_.pos_ = 0;
+  s_.end_ = 0;
+  if (!s_.source_.skip(n)) s_.malformed("the part ends inside a tag");
+  s_.base_ += n;
 }
 
 XmlScanner::Token XmlScanner::finish() {
