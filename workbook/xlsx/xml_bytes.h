@@ -5,6 +5,7 @@
 // must agree, or a tag read the fast way would differ from the same tag read the general way.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -54,11 +55,17 @@ inline __m128i Equal(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_s
 inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
 #endif
 
+// Whether the searches below look 16 bytes at a time (the default) or one byte at a time, as
+// they do where SSE2 is not there. The fuzz target compares the two; nothing else turns it off.
+inline std::atomic<bool> vector_byte_scans{true};
+inline void SetVectorByteScans(bool on) { vector_byte_scans.store(on, std::memory_order_relaxed); }
+[[gnu::always_inline]] inline bool VectorByteScans() { return vector_byte_scans.load(std::memory_order_relaxed); }
+
 [[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
   if (p < stop && !IsXmlSpace(*p)) return p;
 #if defined(__SSE2__)
   constexpr unsigned kAll = 0xFFFF;
-  while (stop - p >= kVectorBytes) {
+  while (VectorByteScans() && stop - p >= kVectorBytes) {
     const __m128i b = Load(p);
     const __m128i space =
         _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
@@ -74,7 +81,7 @@ inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_e
 // The first of the three bytes a, b, c from p on, or `stop`.
 [[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
 #if defined(__SSE2__)
-  while (stop - p >= kVectorBytes) {
+  while (VectorByteScans() && stop - p >= kVectorBytes) {
     const __m128i bytes = Load(p);
     const unsigned hits = Mask(_mm_or_si128(_mm_or_si128(Equal(bytes, a), Equal(bytes, b)), Equal(bytes, c)));
     if (hits != 0) return p + __builtin_ctz(hits);
