@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // parvane_bench: measures the workbook layer on the sample salaries workbooks.
 // Each case runs in a fresh child process (this program again, with --case), so its peak RSS
-// is its own and not that of the generator or of an earlier case.
+// is its own and not that of the generator or of an earlier case. The child limits itself to
+// the processors it is given, as taskset would, so the program sees what a smaller machine has.
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -20,19 +20,12 @@
 #include <vector>
 
 #include <QApplication>
-#include <QPointer>
-#include <qcustomplot.h>
 
-#include "app/people_list_model.h"
+#include "bench/bench_cases.h"
+#include "bench/bench_soak.h"
 #include "bench/sample_workbook.h"
 #include "bench/search_window_driver.h"
-#include "data/name_search.h"
-#include "data/salary_history.h"
-#include "report/figure_window.h"
-#include "report/report_workbook.h"
 #include "workbook/file_error.h"
-#include "workbook/xlsx/inflate_stream.h"
-#include "workbook/xlsx/xlsx_reader.h"
 #include "workbook/xlsx/zip_package.h"
 
 extern char** environ;
@@ -40,174 +33,58 @@ extern char** environ;
 namespace parvane::bench {
 namespace {
 
-// The name search the app runs: a row matches when each term occurs in the surname or given name.
-constexpr std::array<std::string_view, 2> kSearchTerms = {"KA", "LI"};
-constexpr std::size_t kSurnameColumn = 1;
-constexpr std::size_t kGivenNameColumn = 2;
-constexpr std::size_t kSalaryColumns = 7;
-constexpr std::size_t kDiscardBytes = 1024 * 1024;
 constexpr int kRepeats = 5;
 
-struct Measure {
-  double seconds = 0;
-  std::uint64_t bytes = 0;  // inflated bytes the case went through
-  std::uint64_t rows = 0;
-  std::uint64_t matches = 0;
+// A set of processors a case runs on, written as taskset -c takes it ("11,12"), or "all".
+struct Processors {
+  std::string label;  // "2", "4", "all (15)"
+  std::string list;
 };
 
-struct BenchCase {
-  const char* name;
-  const char* about;
-  Measure (*run)(const SampleWorkbook&);
-};
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-Measure InflateOnly(const SampleWorkbook& sample) {
-  const auto start = std::chrono::steady_clock::now();
-  const ZipPackage package = ZipPackage::Open(sample.path);
-  std::vector<char> sink(kDiscardBytes);
-  Measure measure;
-  for (const std::string& name : {sample.sheet_member, sample.shared_strings_member}) {
-    const auto member = package.find(name);
-    if (!member) throw std::runtime_error("no member " + name);
-    InflateStream stream(package, *member, ~std::uint64_t{0}, InflateStream::Mode::InCaller);
-    while (const std::size_t n = stream.read(sink.data(), sink.size())) measure.bytes += n;
+std::vector<int> AllowedProcessors() {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  std::vector<int> allowed;
+  if (sched_getaffinity(0, sizeof(mask), &mask) != 0) return allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &mask)) allowed.push_back(cpu);
   }
-  measure.seconds = Seconds(start);
-  return measure;
+  return allowed;
 }
 
-bool Contains(const CellView& cell, std::string_view term) {
-  return !cell.is_number && cell.text.find(term) != std::string_view::npos;
-}
-
-Measure FullScan(const SampleWorkbook& sample) {
-  Measure measure;
-  {
-    const ZipPackage package = ZipPackage::Open(sample.path);
-    for (const std::string& name : {sample.sheet_member, sample.shared_strings_member})
-      measure.bytes += package.find(name)->size;
+// Two and four of the processors this program may use, the highest-numbered (on the build
+// machine those are kept free of other work), then all of them.
+std::vector<Processors> ProcessorCounts() {
+  const std::vector<int> allowed = AllowedProcessors();
+  std::vector<Processors> counts;
+  for (const std::size_t n : {std::size_t{2}, std::size_t{4}}) {
+    if (allowed.size() <= n) continue;
+    std::string list;
+    for (std::size_t i = allowed.size() - n; i < allowed.size(); ++i)
+      list += (list.empty() ? "" : ",") + std::to_string(allowed[i]);
+    counts.push_back(Processors{std::to_string(n), list});
   }
-  const auto start = std::chrono::steady_clock::now();
-  auto workbook = OpenXlsxWorkbook(sample.path);
-  workbook->scan_sheet(0, kSalaryColumns, [&](const RowView& row) {
-    ++measure.rows;
-    const CellView surname = row.cell(kSurnameColumn);
-    const CellView given = row.cell(kGivenNameColumn);
-    bool all = true;
-    for (std::string_view term : kSearchTerms) all = all && (Contains(surname, term) || Contains(given, term));
-    if (all) ++measure.matches;
-  });
-  measure.seconds = Seconds(start);
-  return measure;
+  counts.push_back(Processors{"all (" + std::to_string(allowed.size()) + ")", "all"});
+  return counts;
 }
 
-// What a Return in the search window does: read, match, fill the list's model.
-Measure Lookup(const SampleWorkbook& sample, const char* text) {
-  Measure measure;
-  const auto start = std::chrono::steady_clock::now();
-  PeopleListModel list;
-  list.SetEntries(FindPeople(sample.path, ParseSearchText(text)));
-  measure.seconds = Seconds(start);
-  measure.matches = static_cast<std::uint64_t>(list.rowCount());
-  return measure;
-}
-
-Measure LookupTwoWords(const SampleWorkbook& sample) { return Lookup(sample, "ka li"); }
-Measure LookupEveryone(const SampleWorkbook& sample) { return Lookup(sample, ""); }
-
-// The person of the first data row, whose history a selection builds.
-std::string FirstPerson(const SampleWorkbook& sample) {
-  std::string full_name;
-  OpenXlsxWorkbook(sample.path)->scan_sheet(0, kSalaryColumns, [&](const RowView& row) {
-    if (row.index == 1)
-      full_name = std::string(row.cell(kGivenNameColumn).text) + " " + std::string(row.cell(kSurnameColumn).text);
-  });
-  return full_name;
-}
-
-// What a selection does up to the chart: history with its trace, changes, report written and read back.
-Measure Selection(const SampleWorkbook& sample) {
-  const std::filesystem::path folder = sample.path.parent_path() / "selection";
-  const std::filesystem::path cpi_file = folder / "Inflation_CPI.xls";
-  std::filesystem::create_directories(folder);
-  WriteSampleCpi(cpi_file);
-  const std::string person = FirstPerson(sample);
-  std::ofstream trace("/dev/null");
-
-  Measure measure;
-  const auto start = std::chrono::steady_clock::now();
-  HistoryResult result = ReadData(sample.path, cpi_file, person, trace);
-  ComputeSalaryChanges(result);
-  WriteReport(result.history, folder / "Output" / "data.xls");
-  const Table report = ReadReport(folder / "Output" / "data.xls");
-  measure.seconds = Seconds(start);
-  measure.rows = report.row_count();
-  measure.matches = result.history.size();
-  return measure;
-}
-
-// The window cases' program folder, one per workbook so their reports do not meet.
-FileLocations WindowFiles(const SampleWorkbook& sample) {
-  return WindowFolder(sample.path, sample.path.parent_path() / ("window-" + sample.path.stem().string()));
-}
-
-// Return at the window: from the key event to the list filled and painted.
-Measure WindowSearch(const SampleWorkbook& sample, const QString& text) {
-  SearchWindowDriver window(WindowFiles(sample));
-  Measure measure;
-  const auto start = std::chrono::steady_clock::now();
-  measure.matches = static_cast<std::uint64_t>(window.Search(text));
-  measure.seconds = Seconds(start);
-  return measure;
-}
-
-Measure WindowTwoWords(const SampleWorkbook& sample) { return WindowSearch(sample, "ka li"); }
-Measure WindowEveryone(const SampleWorkbook& sample) { return WindowSearch(sample, ""); }
-
-// A selection at the window: from the change of the current entry to the chart window painted.
-Measure WindowSelection(const SampleWorkbook& sample) {
-  SearchWindowDriver window(WindowFiles(sample));
-  if (window.Search(QString::fromStdString(FirstPerson(sample))) == 0)
-    throw std::runtime_error("first person not listed");
-  Measure measure;
-  const auto start = std::chrono::steady_clock::now();
-  QWidget* chart = window.Select(0);
-  measure.seconds = Seconds(start);
-  if (!chart) throw std::runtime_error("the selection opened no chart window");
-  measure.matches = 1;
-  return measure;
-}
-
-// Cases measured on each sample workbook; add new ones here.
-constexpr std::array<BenchCase, 8> kCases = {{
-    {"inflate", "ISA-L streaming inflate of sheet + shared strings, output discarded (the limit)", InflateOnly},
-    {"scan", "OpenXlsxWorkbook + scan_sheet(limit 7) with a two-term name test", FullScan},
-    {"lookup", "Return with 'ka li': read, match, fill the list (matches = entries)", LookupTwoWords},
-    {"lookup0", "Return with an empty entry: every distinct person listed", LookupEveryone},
-    {"select", "a selection: history, trace, changes, report written and read back (matches = years)", Selection},
-    {"w_lookup", "at the window: Return with 'ka li', from the key to the list painted", WindowTwoWords},
-    {"w_look0", "at the window: Return with an empty entry, from the key to the list painted", WindowEveryone},
-    {"w_select", "at the window: a selection, from the change to the chart window painted", WindowSelection},
-}};
-
-std::uint64_t ResidentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t size = 0;
-  std::uint64_t resident = 0;
-  statm >> size >> resident;
-  return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) / 1024;
+// In the child: runs on the processors of `list` only.
+void LimitTo(const std::string& list) {
+  if (list == "all") return;
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  std::istringstream items(list);
+  for (std::string item; std::getline(items, item, ',');) CPU_SET(std::stoi(item), &mask);
+  if (sched_setaffinity(0, sizeof(mask), &mask) != 0) throw std::runtime_error("sched_setaffinity failed");
 }
 
 // In the child: run one case, print its figures on one line.
-int RunCase(std::string_view name, std::size_t workbook_index) {
+int RunCase(std::string_view name, std::size_t workbook_index, const std::string& processors) {
+  LimitTo(processors);
   const std::vector<SampleWorkbook> samples = SampleWorkbooks();
   // Every case has Qt up before its baseline, so the window cases' growth is their own work.
   const auto qt = OffscreenApplication();
-  for (const BenchCase& c : kCases) {
+  for (const BenchCase& c : BenchCases()) {
     if (name != c.name) continue;
     const std::uint64_t before = ResidentKiB();
     const Measure m = c.run(samples.at(workbook_index));
@@ -225,6 +102,16 @@ struct ChildResult {
   Measure measure;
   std::uint64_t rss_before_kib = 0;
   std::uint64_t rss_peak_kib = 0;
+};
+
+// The runs of one case: the fastest (other work on the machine only ever adds time) and the
+// median, which the targets are set for.
+struct Runs {
+  ChildResult fastest;
+  double median_seconds = 0;
+  double growth_mb() const {
+    return (fastest.rss_peak_kib - std::min(fastest.rss_peak_kib, fastest.rss_before_kib)) / 1024.0;
+  }
 };
 
 // Spawns this program with fixed arguments (no shell involved) and returns what it printed.
@@ -256,8 +143,8 @@ std::string RunSelf(const char* self, std::vector<std::string> arguments) {
   return output;
 }
 
-ChildResult RunInChild(const char* self, const BenchCase& c, std::size_t workbook_index) {
-  const std::string output = RunSelf(self, {"--case", c.name, std::to_string(workbook_index)});
+ChildResult RunInChild(const char* self, const BenchCase& c, std::size_t workbook_index, const Processors& on) {
+  const std::string output = RunSelf(self, {"--case", c.name, std::to_string(workbook_index), on.list});
   ChildResult result;
   std::istringstream line(output);
   line >> result.measure.seconds >> result.measure.bytes >> result.measure.rows >> result.measure.matches >>
@@ -265,117 +152,92 @@ ChildResult RunInChild(const char* self, const BenchCase& c, std::size_t workboo
   return result;
 }
 
-void PrintLine(const char* format, auto... values) {
-  std::array<char, 512> text{};
-  std::snprintf(text.data(), text.size(), format, values...);
-  std::cout << text.data() << '\n';
+Runs RunRepeatedly(const char* self, const BenchCase& c, std::size_t workbook_index, const Processors& on) {
+  Runs runs;
+  std::vector<double> seconds;
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    const ChildResult r = RunInChild(self, c, workbook_index, on);
+    if (seconds.empty() || r.measure.seconds < runs.fastest.measure.seconds) runs.fastest = r;
+    seconds.push_back(r.measure.seconds);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  runs.median_seconds = seconds[seconds.size() / 2];
+  return runs;
+}
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+void PrintRuns(const BenchCase& c, const Runs& r) {
+  const Measure& m = r.fastest.measure;
+  PrintLine("   %-8s %7.3f s (median %7.3f s)  %7.1f MB/s  rows %llu  matches %llu", c.name, m.seconds,
+            r.median_seconds, m.bytes / 1e6 / m.seconds, static_cast<unsigned long long>(m.rows),
+            static_cast<unsigned long long>(m.matches));
+  PrintLine("            peak RSS %.1f MB (%.1f MB at start, growth %.1f MB)   [%s]", r.fastest.rss_peak_kib / 1024.0,
+            r.fastest.rss_before_kib / 1024.0, r.growth_mb(), c.about);
+}
+
+// The ratios the targets are set for, of medians, each against the limit of the same count.
+void PrintRatios(std::map<std::string, Runs>& results, double strings_mb) {
+  const double inflate = results["inflate"].median_seconds;
+  const double w_lookup = results["w_lookup"].median_seconds;
+  PrintLine(
+      "   medians: at the window lookup/inflate %.2f, lookup0/inflate %.2f, select/lookup %.2f; scan/inflate %.2f",
+      w_lookup / inflate, results["w_look0"].median_seconds / inflate, results["w_select"].median_seconds / w_lookup,
+      results["scan"].median_seconds / inflate);
+  PrintLine("   fastest: at the window lookup/inflate %.2f, lookup0/inflate %.2f, select/lookup %.2f",
+            results["w_lookup"].fastest.measure.seconds / results["inflate"].fastest.measure.seconds,
+            results["w_look0"].fastest.measure.seconds / results["inflate"].fastest.measure.seconds,
+            results["w_select"].fastest.measure.seconds / results["w_lookup"].fastest.measure.seconds);
+  PrintLine("   at the window: search RSS growth %.1f MB (two words), %.1f MB (empty); shared strings %.1f MB",
+            results["w_lookup"].growth_mb(), results["w_look0"].growth_mb(), strings_mb);
+}
+
+void RunWorkbook(const char* self, std::size_t w, const SampleWorkbook& sample, const std::vector<Processors>& counts) {
+  const ZipPackage package = ZipPackage::Open(sample.path);
+  const auto sheet = package.find(sample.sheet_member);
+  const auto strings = package.find(sample.shared_strings_member);
+  std::cout << "\n== " << sample.label << ": " << sample.path.filename().string() << " ("
+            << std::filesystem::file_size(sample.path) / 1e6 << " MB)\n";
+  PrintLine("   sheet %.1f MB inflated (%.1f MB deflated), shared strings %.2f MB inflated", sheet->size / 1e6,
+            sheet->compressed_size / 1e6, strings->size / 1e6);
+  // The pretty copy is made from the syllable workbook; the smaller counts run on the other two.
+  const bool each_count = w != 1;
+  for (const Processors& on : counts) {
+    const bool all = on.list == "all";
+    if (!all && !each_count) continue;
+    std::cout << "  -- " << on.label << " processors" << (all ? "" : " (" + on.list + ")") << ", load average "
+              << LoadAverage() << '\n';
+    std::map<std::string, Runs> results;
+    for (const BenchCase& c : BenchCases()) {
+      if (!all && !c.at_each_count) continue;
+      results[c.name] = RunRepeatedly(self, c, w, on);
+      PrintRuns(c, results[c.name]);
+    }
+    if (all) {
+      const double inflate = results["inflate"].median_seconds;
+      PrintLine("   medians: lookup/inflate %.2f, lookup0/inflate %.2f, select/lookup %.2f",
+                results["lookup"].median_seconds / inflate, results["lookup0"].median_seconds / inflate,
+                results["select"].median_seconds / results["lookup"].median_seconds);
+    }
+    PrintRatios(results, strings->size / 1048576.0);
+  }
 }
 
 int RunAll(const char* self) {
   // Generating takes a few GB; done in a child, so no measured process inherits that peak RSS.
   RunSelf(self, {"--generate"});
   const std::vector<SampleWorkbook> samples = SampleWorkbooks();
+  const std::vector<Processors> counts = ProcessorCounts();
   std::cout << "parvane_bench: " << kSampleDataRows << " data rows, " << sysconf(_SC_NPROCESSORS_ONLN)
-            << " processors online\n";
-  for (std::size_t w = 0; w < samples.size(); ++w) {
-    const SampleWorkbook& sample = samples[w];
-    const ZipPackage package = ZipPackage::Open(sample.path);
-    const auto sheet = package.find(sample.sheet_member);
-    const auto strings = package.find(sample.shared_strings_member);
-    std::cout << "\n== " << sample.label << ": " << sample.path.filename().string() << " ("
-              << std::filesystem::file_size(sample.path) / 1e6 << " MB)\n";
-    PrintLine("   sheet %.1f MB inflated (%.1f MB deflated), shared strings %.2f MB inflated", sheet->size / 1e6,
-              sheet->compressed_size / 1e6, strings->size / 1e6);
-    std::map<std::string, ChildResult> results;
-    for (const BenchCase& c : kCases) {
-      // The fastest of a few runs: other work on the machine only ever adds time.
-      ChildResult r = RunInChild(self, c, w);
-      for (int repeat = 1; repeat < kRepeats; ++repeat) {
-        const ChildResult again = RunInChild(self, c, w);
-        if (again.measure.seconds < r.measure.seconds) r = again;
-      }
-      results[c.name] = r;
-      const double mb = r.measure.bytes / 1e6;
-      PrintLine("   %-8s %7.3f s  %7.1f MB/s  %10.0f rows/s  rows %llu  matches %llu", c.name, r.measure.seconds,
-                mb / r.measure.seconds, r.measure.rows / r.measure.seconds,
-                static_cast<unsigned long long>(r.measure.rows), static_cast<unsigned long long>(r.measure.matches));
-      PrintLine("            peak RSS %.1f MB (%.1f MB at start, growth %.1f MB)   [%s]", r.rss_peak_kib / 1024.0,
-                r.rss_before_kib / 1024.0, (r.rss_peak_kib - std::min(r.rss_peak_kib, r.rss_before_kib)) / 1024.0,
-                c.about);
-    }
-    const double ratio = results["scan"].measure.seconds / results["inflate"].measure.seconds;
-    const double budget_mb = strings->size / 1048576.0 + 100;
-    const double growth_mb =
-        (results["scan"].rss_peak_kib - std::min(results["scan"].rss_peak_kib, results["scan"].rss_before_kib)) /
-        1024.0;
-    PrintLine(
-        "   ratio scan/inflate %.2f (target <= 1.5, aim 1.2); scan RSS growth %.1f MB against a budget of %.1f MB",
-        ratio, growth_mb, budget_mb);
-    const double inflate = results["inflate"].measure.seconds;
-    PrintLine(
-        "   ratio lookup/inflate %.2f (target <= 1.5); lookup0/inflate %.2f (target <= 2); select/lookup %.2f (target "
-        "<= 1.2)",
-        results["lookup"].measure.seconds / inflate, results["lookup0"].measure.seconds / inflate,
-        results["select"].measure.seconds / results["lookup"].measure.seconds);
-    const auto growth = [&](const char* c) {
-      return (results[c].rss_peak_kib - std::min(results[c].rss_peak_kib, results[c].rss_before_kib)) / 1024.0;
-    };
-    PrintLine(
-        "   at the window: lookup/inflate %.2f (target <= 1.2, aim 1.1); lookup0/inflate %.2f (target <= 1.5); "
-        "select/lookup %.2f (target <= 1.1)",
-        results["w_lookup"].measure.seconds / inflate, results["w_look0"].measure.seconds / inflate,
-        results["w_select"].measure.seconds / results["w_lookup"].measure.seconds);
-    // The reader's own scan moves with the machine's load far more than inflating alone does; this
-    // shows what the search adds to it.
-    PrintLine("   at the window over the scan: lookup/scan %.2f, lookup0/scan %.2f",
-              results["w_lookup"].measure.seconds / results["scan"].measure.seconds,
-              results["w_look0"].measure.seconds / results["scan"].measure.seconds);
-    PrintLine("   at the window: search RSS growth %.1f MB (two words), %.1f MB (empty), budget %.1f MB",
-              growth("w_lookup"), growth("w_look0"), budget_mb);
-  }
-  std::cout << '\n' << RunSelf(self, {"--soak"});
-  return 0;
-}
-
-// A long session on the staged sample workbooks: the selections go round the list, each chart
-// window closed as the next opens; the resident size after the 50th and the 200th selection
-// shows whether anything accumulates.
-constexpr int kSoakSelections = 200;
-constexpr int kSoakEarlyMark = 50;
-
-int RunSoak() {
-  const auto qt = OffscreenApplication();
-  const std::filesystem::path staged = PARVANE_BENCH_STAGED_APP_DIR;
-  const std::filesystem::path folder = std::filesystem::path(PARVANE_BENCH_DATA_DIR) / "soak";
-  const FileLocations files = WindowFolder(staged / "Salaries.xlsx", folder);
-  std::filesystem::copy_file(staged / "Inflation_CPI.xls", files.Inflation_CPI_File,
-                             std::filesystem::copy_options::overwrite_existing);
-  SearchWindowDriver window(files);
-  const int listed = window.Search("");
-  if (listed == 0) throw std::runtime_error("the staged sample lists nobody");
-  QWidget* open_chart = nullptr;
-  int plots_left = 0;
-  std::uint64_t early_kib = 0;
-  std::uint64_t late_kib = 0;
-  for (int action = 1; action <= kSoakSelections; ++action) {
-    QWidget* chart = window.Select((action * 7) % listed);
-    if (!chart) throw std::runtime_error("selection " + std::to_string(action) + " opened no chart window");
-    if (open_chart) {
-      const QPointer<QCustomPlot> plot(qobject_cast<FigureWindow*>(open_chart)->plot());
-      SearchWindowDriver::Close(open_chart);
-      if (plot) ++plots_left;
-    }
-    open_chart = chart;
-    if (action == kSoakEarlyMark) early_kib = ResidentKiB();
-    if (action == kSoakSelections) late_kib = ResidentKiB();
-  }
-  PrintLine(
-      "soak: %d selections over %d people, chart windows open at the end %d, closed windows whose plot "
-      "outlived them %d",
-      kSoakSelections, listed, static_cast<int>(QApplication::topLevelWidgets().size()) - 1, plots_left);
-  PrintLine("soak: RSS %.1f MiB after selection %d, %.1f MiB after %d: growth %.2f MiB (target <= 10)",
-            early_kib / 1024.0, kSoakEarlyMark, late_kib / 1024.0, kSoakSelections,
-            (static_cast<double>(late_kib) - static_cast<double>(early_kib)) / 1024.0);
+            << " processors online, load average " << LoadAverage() << '\n';
+  for (std::size_t w = 0; w < samples.size(); ++w) RunWorkbook(self, w, samples[w], counts);
+  std::cout << "\nload average " << LoadAverage() << '\n';
+  std::cout << '\n' << RunSelf(self, {"--soak"}) << RunSelf(self, {"--open-charts"});
   return 0;
 }
 
@@ -384,10 +246,11 @@ int RunSoak() {
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 4 && std::string_view(argv[1]) == "--case") {
-      return parvane::bench::RunCase(argv[2], static_cast<std::size_t>(std::stoul(argv[3])));
+    if (argc == 5 && std::string_view(argv[1]) == "--case") {
+      return parvane::bench::RunCase(argv[2], static_cast<std::size_t>(std::stoul(argv[3])), argv[4]);
     }
     if (argc == 2 && std::string_view(argv[1]) == "--soak") return parvane::bench::RunSoak();
+    if (argc == 2 && std::string_view(argv[1]) == "--open-charts") return parvane::bench::RunOpenChartsSoak();
     if (argc == 2 && std::string_view(argv[1]) == "--generate")
       return parvane::bench::SampleWorkbooks().empty() ? 1 : 0;
     return parvane::bench::RunAll("/proc/self/exe");

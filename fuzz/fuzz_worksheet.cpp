@@ -2,7 +2,9 @@
 // The worksheet XML alone through the pull scanner, with a fixed table of shared strings: no zip
 // and no inflate, so many more inputs per second reach the cell and row code. Each input is
 // scanned twice, alone and with workers reading rows ahead in blocks so small that rows cross
-// them; ScanWorksheet promises the same rows, then the same error, either way.
+// them; ScanWorksheet promises the same rows, then the same error, either way. The scan alone
+// runs once more with the byte searches looking at one byte at a time instead of 16: the two
+// must agree too.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "workbook/file_error.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/worksheet_scan.h"
+#include "workbook/xlsx/xml_bytes.h"
 
 namespace {
 
@@ -88,6 +91,15 @@ std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
   const std::string alone = Outcome(xml, parvane::ScanThreads{0, 0, 0});
+  parvane::detail::SetVectorByteScans(false);
+  const std::string bytewise = Outcome(xml, parvane::ScanThreads{0, 0, 0});
+  parvane::detail::SetVectorByteScans(true);
+  if (bytewise != alone) {
+    std::fprintf(stderr, "16 bytes at a time:\n%.*s\none byte at a time:\n%.*s\n",
+                 static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)), alone.data(),
+                 static_cast<int>(std::min(bytewise.size(), kShownOutcomeBytes)), bytewise.data());
+    parvane::fuzz::Broken("the scan with byte-at-a-time searches differs from the one 16 bytes at a time");
+  }
   const parvane::ScanThreads& shape = kAheadShapes[size % kAheadShapes.size()];
   const std::string ahead = Outcome(xml, shape);
   if (ahead != alone) {

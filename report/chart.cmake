@@ -7,6 +7,7 @@ target_sources(parvane_report PRIVATE
   salary_chart.h salary_chart.cpp
   figure_toolbar.h figure_toolbar.cpp
   window_placement.h window_placement.cpp
+  chart_plot.h chart_plot.cpp
   figure_window.h figure_window.cpp
 )
 target_link_libraries(parvane_report PUBLIC Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)

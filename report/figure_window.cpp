@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <qcustomplot.h>
 
+#include "report/chart_plot.h"
 #include "report/figure_toolbar.h"
 #include "report/salary_chart.h"
 #include "report/window_placement.h"
@@ -68,7 +69,7 @@ FigureWindow::FigureWindow(const ChartSeries& series, const QString& specific_se
   // The search window keeps the keyboard, so the list can be browsed one chart per key.
   setAttribute(Qt::WA_ShowWithoutActivating);
 
-  plot_ = new QCustomPlot(this);
+  plot_ = new ChartPlot(this);
   plot_->setObjectName("Figure");
   chart_ = std::make_unique<SalaryChart>(BuildSalaryChart(*plot_, series, specific_search, verdict));
   setCentralWidget(plot_);

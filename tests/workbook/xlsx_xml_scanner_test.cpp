@@ -147,10 +147,11 @@ std::string AfterDirectStart(ByteSource& source) {
   XmlScanner scanner(source, "test.xlsx", "part.xml");
   try {
     if (scanner.next() != XmlScanner::Token::StartElement) return "no root";
-    if (!scanner.ensure(kTag.size())) return "ensure failed";
-    if (!scanner.buffered().starts_with(kTag)) return "buffered() does not start with the tag";
-    scanner.consume_start_tag(kTag.size(), 1);
-    if (scanner.depth() != 2 || scanner.open_name() != "b") return "the direct start tag left the depth or name wrong";
+    if (!scanner.direct().ensure(kTag.size())) return "ensure failed";
+    if (!scanner.direct().buffered().starts_with(kTag)) return "buffered() does not start with the tag";
+    scanner.direct().take_start_tag(kTag.size(), 1);
+    if (scanner.depth() != 2 || scanner.direct().open_name() != "b")
+      return "the direct start tag left the depth or name wrong";
     std::string out;
     for (;;) {
       const XmlScanner::Token token = scanner.next();
@@ -184,12 +185,12 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxScannerDirect, ::testing::Values(
 TEST(XlsxScannerDirectEdges, EnsureStopsAtTheEndAndWhileAnEndIsPending) {
   MemorySource source("<a/>");
   XmlScanner scanner(source, "test.xlsx", "part.xml");
-  EXPECT_FALSE(scanner.ensure(1)) << "ensure() before the first token should not claim bytes";
+  EXPECT_FALSE(scanner.direct().ensure(1)) << "ensure() before the first token should not claim bytes";
   ASSERT_EQ(scanner.next(), XmlScanner::Token::StartElement);
-  EXPECT_TRUE(scanner.buffered().empty()) << "bytes handed out while the end of <a/> is pending";
-  EXPECT_FALSE(scanner.ensure(1)) << "ensure() claimed bytes while the end of <a/> is pending";
+  EXPECT_TRUE(scanner.direct().buffered().empty()) << "bytes handed out while the end of <a/> is pending";
+  EXPECT_FALSE(scanner.direct().ensure(1)) << "ensure() claimed bytes while the end of <a/> is pending";
   ASSERT_EQ(scanner.next(), XmlScanner::Token::EndElement);
-  EXPECT_FALSE(scanner.ensure(1)) << "ensure() claimed bytes past the end of the part";
+  EXPECT_FALSE(scanner.direct().ensure(1)) << "ensure() claimed bytes past the end of the part";
 }
 
 struct EscapeCase {

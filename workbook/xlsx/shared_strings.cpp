@@ -78,29 +78,30 @@ Fast ReadFastStringItem(std::string_view view, std::string_view& text, std::size
 // tokenizer. The general reader ran at about 110 MB/s, a tenth of the time a search waits on the
 // table of a large workbook.
 void ReadFastStringItems(XmlScanner& scanner, SharedStrings& strings) {
+  XmlScanner::Direct direct = scanner.direct();
   for (;;) {
-    std::string_view view = scanner.buffered();
+    std::string_view view = direct.buffered();
     std::size_t space = 0;
     while (space < view.size() && IsXmlSpace(view[space])) ++space;
-    scanner.consume(space);
+    direct.take(space);
     if (space == view.size()) {
-      if (!scanner.ensure(1)) return;
+      if (!direct.ensure(1)) return;
       continue;
     }
     if (strings.size() == kMaxSharedStrings) return;
     std::string_view text;
     std::size_t bytes = 0;
     for (;;) {
-      view = scanner.buffered();
+      view = direct.buffered();
       const Fast result = ReadFastStringItem(view, text, bytes);
       if (result == Fast::Done) break;
-      if (result == Fast::Unknown || view.size() >= detail::kFastLookahead || !scanner.ensure(view.size() + 1)) {
+      if (result == Fast::Unknown || view.size() >= detail::kFastLookahead || !direct.ensure(view.size() + 1)) {
         return;
       }
     }
     strings.text_arena().append(text);
     strings.end_string();
-    scanner.consume(bytes);
+    direct.take(bytes);
   }
 }
 

@@ -12,12 +12,9 @@
 #include <limits>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "workbook/xlsx/xml_bytes.h"
 #include "workbook/xlsx/xml_scanner.h"
+#include "workbook/xlsx/xml_start_tag.h"
 
 namespace parvane::detail {
 
@@ -32,47 +29,6 @@ inline constexpr std::size_t kFastAttributes = 16;
 // How a fast read of one element went: read whole; cut off by the end of what is buffered (more
 // may complete it); or a shape it leaves to the tokenizer, which also names any error.
 enum class Fast { Done, NeedMore, Unknown };
-
-// The byte searches below look 16 bytes at a time where SSE2 is there (every x86-64): runs
-// here are short and of varying length, and a byte loop pays a mispredicted branch at each end.
-#if defined(__SSE2__)
-inline constexpr std::ptrdiff_t kVectorBytes = 16;
-
-inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline __m128i Equal(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
-inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
-#endif
-
-[[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
-  if (p < stop && !IsXmlSpace(*p)) return p;
-#if defined(__SSE2__)
-  constexpr unsigned kAll = 0xFFFF;
-  while (stop - p >= kVectorBytes) {
-    const __m128i b = Load(p);
-    const __m128i space =
-        _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
-    const unsigned other = ~Mask(space) & kAll;
-    if (other != 0) return p + __builtin_ctz(other);
-    p += kVectorBytes;
-  }
-#endif
-  while (p < stop && IsXmlSpace(*p)) ++p;
-  return p;
-}
-
-// The first of the three bytes a, b, c from p on, or `stop`.
-[[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
-#if defined(__SSE2__)
-  while (stop - p >= kVectorBytes) {
-    const __m128i bytes = Load(p);
-    const unsigned hits = Mask(_mm_or_si128(_mm_or_si128(Equal(bytes, a), Equal(bytes, b)), Equal(bytes, c)));
-    if (hits != 0) return p + __builtin_ctz(hits);
-    p += kVectorBytes;
-  }
-#endif
-  while (p < stop && *p != a && *p != b && *p != c) ++p;
-  return p;
-}
 
 // The attributes of a start tag read the fast way: only the two the reader looks at. Set by
 // the reading functions themselves, so the hot path never clears a whole struct.
@@ -136,49 +92,26 @@ struct FastTag {
   std::size_t count = 0;
   const char* p = at;
   for (;;) {
-    const char* before = p;
-    p = SkipSpace(p, stop);
-    if (p >= stop) return Fast::NeedMore;
-    if (*p == '>') {
-      at = p + 1;
+    TagAttribute attribute;
+    const TagStep step = ScanTagStep(p, stop, attribute);
+    if (step == TagStep::End || step == TagStep::EmptyEnd) {
+      tag.empty = step == TagStep::EmptyEnd;
+      at = p;
       return Fast::Done;
     }
-    if (*p == '/') {
-      if (p + 1 >= stop) return Fast::NeedMore;
-      if (p[1] != '>') return Fast::Unknown;
-      at = p + 2;
-      tag.empty = true;
-      return Fast::Done;
-    }
-    if (p == before || count == kFastAttributes || !IsXmlNameStart(*p)) return Fast::Unknown;
-    const char* name = p;
-    ++p;
-    while (p < stop && IsXmlNameChar(*p)) ++p;
-    const std::size_t name_size = static_cast<std::size_t>(p - name);
-    p = SkipSpace(p, stop);
-    if (p >= stop) return Fast::NeedMore;
-    if (*p != '=') return Fast::Unknown;
-    p = SkipSpace(p + 1, stop);
-    if (p >= stop) return Fast::NeedMore;
-    const char quote = *p;
-    if (quote != '"' && quote != '\'') return Fast::Unknown;
-    const char* value = ++p;
-    p = FindFirstOf(p, stop, quote, '<', '&');
-    if (p >= stop) return Fast::NeedMore;
-    if (*p != quote) return Fast::Unknown;
-    const std::string_view text(value, static_cast<std::size_t>(p - value));
-    ++p;
+    if (step == TagStep::NeedMore) return Fast::NeedMore;
+    if (step != TagStep::Attribute || attribute.entity || count == kFastAttributes) return Fast::Unknown;
     for (std::size_t i = 0; i < count; ++i) {
-      if (SameXmlName(std::string_view(seen[i], seen_size[i]), std::string_view(name, name_size))) return Fast::Unknown;
+      if (SameXmlName(std::string_view(seen[i], seen_size[i]), attribute.name)) return Fast::Unknown;
     }
-    seen[count] = name;
-    seen_size[count] = name_size;
+    seen[count] = attribute.name.data();
+    seen_size[count] = attribute.name.size();
     ++count;
-    if (name_size == 1 && name[0] == 'r') {
-      tag.r_value = text;
+    if (attribute.name.size() == 1 && attribute.name[0] == 'r') {
+      tag.r_value = attribute.raw;
       tag.r = &tag.r_value;
-    } else if (name_size == 1 && name[0] == 't') {
-      tag.t_value = text;
+    } else if (attribute.name.size() == 1 && attribute.name[0] == 't') {
+      tag.t_value = attribute.raw;
       tag.t = &tag.t_value;
     }
   }

@@ -202,64 +202,80 @@ void ReadAhead::load() {
       changed_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
       if (stop_) return;
     }
-    // Fresh memory costs a page fault per 4 KiB, so blocks passed are used again.
-    std::unique_ptr<Block> block;
-    {
-      std::lock_guard lock(mutex_);
-      if (!spare_.empty()) {
-        block = std::move(spare_.back());
-        spare_.pop_back();
-      }
-    }
-    if (block) {
-      block->rows.clear();
-      block->cells.clear();
-      block->arena.clear();
-      block->texts.clear();
-      block->next_row = 0;
-      block->done = false;
-    } else {
-      block = std::make_unique<Block>();
-      block->data.reset(new char[block_bytes_ + overlap_bytes_]);
-    }
-    std::size_t n = 0;
+    std::unique_ptr<Block> block = take_block();
     std::exception_ptr failure;
-    try {
-      while (n < block_bytes_) {
-        const std::size_t got = source_.read(block->data.get() + n, block_bytes_ - n);
-        if (got == 0) break;
-        n += got;
-      }
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    block->start = loaded_bytes_;
-    block->own = n;
-    block->size = n;
-    loaded_bytes_ += n;
+    const std::size_t n = fill_block(*block, failure);
     if (before) {
       const std::size_t overlap = std::min(overlap_bytes_, n);
       std::memcpy(before->data.get() + before->size, block->data.get(), overlap);
       before->size += overlap;
     }
     const bool last = n == 0 || failure;
-    {
-      std::lock_guard lock(mutex_);
-      if (before) waiting_.push_back(before);
-      before = nullptr;
-      if (n > 0) {
-        before = block.get();
-        blocks_.push_back(std::move(block));
-        if (last) waiting_.push_back(before);
-      }
-      if (last) {
-        failure_ = failure;
-        ended_ = true;
-      }
-    }
-    changed_.notify_all();
+    before = publish(before, std::move(block), last, failure);
     if (last) return;
   }
+}
+
+std::unique_ptr<Block> ReadAhead::take_block() {
+  // Fresh memory costs a page fault per 4 KiB, so blocks passed are used again.
+  std::unique_ptr<Block> block;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      block = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (!block) {
+    block = std::make_unique<Block>();
+    block->data.reset(new char[block_bytes_ + overlap_bytes_]);
+    return block;
+  }
+  block->rows.clear();
+  block->cells.clear();
+  block->arena.clear();
+  block->texts.clear();
+  block->next_row = 0;
+  block->done = false;
+  return block;
+}
+
+std::size_t ReadAhead::fill_block(Block& block, std::exception_ptr& failure) {
+  std::size_t n = 0;
+  try {
+    while (n < block_bytes_) {
+      const std::size_t got = source_.read(block.data.get() + n, block_bytes_ - n);
+      if (got == 0) break;
+      n += got;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  block.start = loaded_bytes_;
+  block.own = n;
+  block.size = n;
+  loaded_bytes_ += n;
+  return n;
+}
+
+Block* ReadAhead::publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure) {
+  Block* published = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    // The block before is complete now that the start of this one is copied after it.
+    if (before) waiting_.push_back(before);
+    if (block->own > 0) {
+      published = block.get();
+      blocks_.push_back(std::move(block));
+      if (last) waiting_.push_back(published);
+    }
+    if (last) {
+      failure_ = failure;
+      ended_ = true;
+    }
+  }
+  changed_.notify_all();
+  return published;
 }
 
 void ReadAhead::work(RowBuilder& builder) {

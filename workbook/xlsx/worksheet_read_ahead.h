@@ -78,6 +78,15 @@ class ReadAhead final : public ByteSource {
   // The loader's thread: reads the part block by block a window ahead of read(); each block
   // goes to the workers once the start of the next is copied after it.
   void load();
+  // A block to fill: one the scan has passed, cleared, or a new one.
+  std::unique_ptr<Block> take_block();
+  // Reads the block's own bytes from the source; a failure is kept for the scan to meet where
+  // it happened. Returns the bytes read.
+  std::size_t fill_block(Block& block, std::exception_ptr& failure);
+  // Hands `before` to the workers and `block` (when it holds bytes) to read(); the last block
+  // goes to the workers at once, and the end (or failure) is marked. Returns the block now
+  // awaiting its overlap, or nullptr.
+  Block* publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure);
   void work(RowBuilder& builder);
 
   ByteSource& source_;

@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 #include <span>
-#include <thread>
 
 #include "workbook/file_error.h"
+#include "workbook/processor_count.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/worksheet_fast_path.h"
 #include "workbook/xlsx/worksheet_read_ahead.h"
@@ -82,7 +82,11 @@ class WorksheetReader {
   WorksheetReader(ByteSource& source, ReadAhead* ahead, const SharedStrings& strings, DateSystem dates,
                   std::size_t limit, const RowHandler& on_row, const std::filesystem::path& file,
                   const std::string& part)
-      : scanner_(source, file, part), ahead_(ahead), on_row_(on_row), builder_(strings, dates, limit, file, part) {}
+      : scanner_(source, file, part),
+        direct_(scanner_.direct()),
+        ahead_(ahead),
+        on_row_(on_row),
+        builder_(strings, dates, limit, file, part) {}
 
   SheetExtent read() {
     if (scanner_.next() != XmlScanner::Token::StartElement) scanner_.fail("not a worksheet");
@@ -104,11 +108,11 @@ class WorksheetReader {
   // passes over.
   void skip_space() {
     for (;;) {
-      const std::string_view view = scanner_.buffered();
+      const std::string_view view = direct_.buffered();
       std::size_t n = 0;
       while (n < view.size() && IsXmlSpace(view[n])) ++n;
-      scanner_.consume(n);
-      if (n < view.size() || !scanner_.ensure(1)) return;
+      direct_.take(n);
+      if (n < view.size() || !direct_.ensure(1)) return;
     }
   }
 
@@ -116,10 +120,10 @@ class WorksheetReader {
   template <typename Read>
   bool attempt(Read&& read) {
     for (;;) {
-      const std::string_view view = scanner_.buffered();
+      const std::string_view view = direct_.buffered();
       const Fast result = read(view);
       if (result == Fast::Done) return true;
-      if (result == Fast::Unknown || view.size() >= kFastLookahead || !scanner_.ensure(view.size() + 1)) return false;
+      if (result == Fast::Unknown || view.size() >= kFastLookahead || !direct_.ensure(view.size() + 1)) return false;
     }
   }
 
@@ -145,9 +149,9 @@ class WorksheetReader {
   // Takes the row a worker read ahead from here, if there is one; a row out of order is left
   // to the scan, which names the problem.
   bool ahead_row() {
-    if (!ahead_ || scanner_.buffered().empty()) return false;
+    if (!ahead_ || direct_.buffered().empty()) return false;
     Block* block = nullptr;
-    const AheadRow* row = ahead_->row_at(scanner_.offset(), block);
+    const AheadRow* row = ahead_->row_at(direct_.offset(), block);
     if (!row || row->index < next_row_) return false;
     const std::uint64_t start = row->start;
     std::uint64_t end = take(*row, *block);
@@ -158,7 +162,7 @@ class WorksheetReader {
       ++next;
     }
     block->next_row = next;
-    scanner_.skip_bytes(end - start);
+    direct_.take(end - start);
     return true;
   }
 
@@ -176,10 +180,10 @@ class WorksheetReader {
     if (!attempt([&](std::string_view view) { return ReadFastRowStart(view, tag, bytes); })) return false;
     begin_row(tag.r);
     if (tag.empty) {
-      scanner_.consume(bytes);
+      direct_.take(bytes);
       finish_row();
     } else {
-      scanner_.consume_start_tag(bytes, std::string_view("row").size());
+      direct_.take_start_tag(bytes, std::string_view("row").size());
       read_row_cells();
     }
     return true;
@@ -223,9 +227,9 @@ class WorksheetReader {
 
   bool fast_row_end() {
     std::size_t bytes = 0;
-    const std::string_view name = scanner_.open_name();
+    const std::string_view name = direct_.open_name();
     if (!attempt([&](std::string_view view) { return ReadFastEndTag(view, name, bytes); })) return false;
-    scanner_.consume_end_tag(bytes);
+    direct_.take_end_tag(bytes);
     return true;
   }
 
@@ -241,7 +245,7 @@ class WorksheetReader {
     CellType type = CellType::Number;
     const std::uint32_t column = builder_.begin_cell(cell.tag.r, cell.tag.t, type);
     if (cell.value && column < builder_.limit()) builder_.store(column, type, *cell.value);
-    scanner_.consume(cell.bytes);
+    direct_.take(cell.bytes);
     return true;
   }
 
@@ -272,6 +276,7 @@ class WorksheetReader {
   }
 
   XmlScanner scanner_;
+  XmlScanner::Direct direct_;
   ReadAhead* ahead_;
   const RowHandler& on_row_;
   RowBuilder builder_;
@@ -282,10 +287,10 @@ class WorksheetReader {
 
 }  // namespace
 
-ScanThreads DefaultScanThreads() {
+ScanThreads ScanThreadsFor(std::size_t processors) {
   // Two threads are busy already (the caller's scan and the inflating one); five workers keep
   // a scan at the pace of inflating also on a pretty-printed sheet, where four fell behind, and
-  // more only contend for memory.
+  // more only contend for memory. One processor reads alone.
   constexpr std::size_t kBusyThreads = 2;
   constexpr std::size_t kMaxWorkers = 5;
   // The blocks in flight (four per worker and two more) come to 5.5 MiB: they stay in the
@@ -295,10 +300,16 @@ ScanThreads DefaultScanThreads() {
   // A row of the common shape runs to a few hundred bytes; 64 KiB lets rows hundreds of cells
   // wide cross a block's end and still be read ahead.
   constexpr std::size_t kOverlapBytes = 64 * 1024;
-  const std::size_t cores = std::thread::hardware_concurrency();
-  return ScanThreads{cores > kBusyThreads ? std::min(cores - kBusyThreads, kMaxWorkers) : 0, kBlockBytes,
-                     kOverlapBytes};
+  // On two to four processors two workers beat none, one, three and more (the scan and inflating
+  // then take turns with them, which still spreads the parse), measured at the search window.
+  constexpr std::size_t kFewWorkers = 2;
+  constexpr std::size_t kFewProcessors = 4;
+  std::size_t workers = std::min(processors - std::min(processors, kBusyThreads), kMaxWorkers);
+  if (processors >= 2 && processors <= kFewProcessors) workers = kFewWorkers;
+  return ScanThreads{workers, kBlockBytes, kOverlapBytes};
 }
+
+ScanThreads DefaultScanThreads() { return ScanThreadsFor(UsableProcessors()); }
 
 SheetExtent ScanWorksheet(ByteSource& source, const SharedStrings& strings, DateSystem dates, std::size_t column_limit,
                           const RowHandler& on_row, const std::filesystem::path& file, const std::string& part,

@@ -22,7 +22,9 @@ struct ScanThreads {
   std::size_t overlap_bytes;
 };
 
-// Workers by the machine's processors: none on two or fewer.
+// Workers for a process that may run on `processors` processors: none on one.
+ScanThreads ScanThreadsFor(std::size_t processors);
+// ScanThreadsFor the processors this process may use.
 ScanThreads DefaultScanThreads();
 
 // Streams the rows of one worksheet part to `on_row` as Workbook::scan_sheet describes, with

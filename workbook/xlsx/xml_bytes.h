@@ -5,8 +5,13 @@
 // must agree, or a tag read the fast way would differ from the same tag read the general way.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace parvane {
 
@@ -37,5 +42,56 @@ inline bool SameXmlName(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+namespace detail {
+
+// The byte searches here look 16 bytes at a time where SSE2 is there (every x86-64): runs
+// here are short and of varying length, and a byte loop pays a mispredicted branch at each end.
+#if defined(__SSE2__)
+inline constexpr std::ptrdiff_t kVectorBytes = 16;
+
+inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Equal(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
+#endif
+
+// Whether the searches below look 16 bytes at a time (the default) or one byte at a time, as
+// they do where SSE2 is not there. The fuzz target compares the two; nothing else turns it off.
+inline std::atomic<bool> vector_byte_scans{true};
+inline void SetVectorByteScans(bool on) { vector_byte_scans.store(on, std::memory_order_relaxed); }
+[[gnu::always_inline]] inline bool VectorByteScans() { return vector_byte_scans.load(std::memory_order_relaxed); }
+
+[[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
+  if (p < stop && !IsXmlSpace(*p)) return p;
+#if defined(__SSE2__)
+  constexpr unsigned kAll = 0xFFFF;
+  while (VectorByteScans() && stop - p >= kVectorBytes) {
+    const __m128i b = Load(p);
+    const __m128i space =
+        _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
+    const unsigned other = ~Mask(space) & kAll;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += kVectorBytes;
+  }
+#endif
+  while (p < stop && IsXmlSpace(*p)) ++p;
+  return p;
+}
+
+// The first of the three bytes a, b, c from p on, or `stop`.
+[[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
+#if defined(__SSE2__)
+  while (VectorByteScans() && stop - p >= kVectorBytes) {
+    const __m128i bytes = Load(p);
+    const unsigned hits = Mask(_mm_or_si128(_mm_or_si128(Equal(bytes, a), Equal(bytes, b)), Equal(bytes, c)));
+    if (hits != 0) return p + __builtin_ctz(hits);
+    p += kVectorBytes;
+  }
+#endif
+  while (p < stop && *p != a && *p != b && *p != c) ++p;
+  return p;
+}
+
+}  // namespace detail
 
 }  // namespace parvane

@@ -9,6 +9,7 @@
 #include "workbook/file_error.h"
 #include "workbook/utf8.h"
 #include "workbook/xlsx/xml_bytes.h"
+#include "workbook/xlsx/xml_start_tag.h"
 
 namespace parvane {
 namespace {
@@ -168,46 +169,42 @@ XmlScanner::Token XmlScanner::next() {
   }
 }
 
-bool XmlScanner::ensure(std::size_t n) {
-  if (pending_end_ || !started_ || n > kMaxXmlTokenBytes) return false;
-  while (end_ - pos_ < n) {
-    if (!refill()) return false;
+bool XmlScanner::Direct::ensure(std::size_t n) {
+  if (s_.pending_end_ || !s_.started_ || n > kMaxXmlTokenBytes) return false;
+  while (s_.end_ - s_.pos_ < n) {
+    if (!s_.refill()) return false;
   }
   return true;
 }
 
-void XmlScanner::consume_start_tag(std::size_t n, std::size_t name_bytes) {
-  if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
-  if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
-  root_seen_ = true;
-  name_ = std::string_view(buffer_.get() + pos_ + 1, name_bytes);
-  local_name_ = LocalPart(name_, name_.find(':'));
-  attributes_.clear();
-  open_names_.append(name_);
-  open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
-  pos_ += n;
+void XmlScanner::Direct::take_start_tag(std::size_t n, std::size_t name_bytes) {
+  if (s_.root_seen_ && s_.open_ends_.empty()) s_.malformed("more than one root element");
+  if (s_.open_ends_.size() == kMaxXmlDepth) s_.malformed("elements nested deeper than 256");
+  s_.root_seen_ = true;
+  s_.name_ = std::string_view(s_.buffer_.get() + s_.pos_ + 1, name_bytes);
+  s_.local_name_ = LocalPart(s_.name_, s_.name_.find(':'));
+  s_.attributes_.clear();
+  s_.open_names_.append(s_.name_);
+  s_.open_ends_.push_back(static_cast<std::uint32_t>(s_.open_names_.size()));
+  s_.pos_ += n;
 }
 
-void XmlScanner::consume_end_tag(std::size_t n) {
-  const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
-  name_ = std::string_view(buffer_.get() + pos_ + 2, open_names_.size() - begin);
-  local_name_ = LocalPart(name_, name_.find(':'));
-  open_names_.resize(begin);
-  open_ends_.pop_back();
-  pos_ += n;
+void XmlScanner::Direct::take_end_tag(std::size_t n) {
+  const std::size_t begin = s_.open_ends_.size() >= 2 ? s_.open_ends_[s_.open_ends_.size() - 2] : 0;
+  s_.name_ = std::string_view(s_.buffer_.get() + s_.pos_ + 2, s_.open_names_.size() - begin);
+  s_.local_name_ = LocalPart(s_.name_, s_.name_.find(':'));
+  s_.open_names_.resize(begin);
+  s_.open_ends_.pop_back();
+  s_.pos_ += n;
 }
 
-void XmlScanner::skip_bytes(std::uint64_t n) {
-  if (n <= end_ - pos_) {
-    pos_ += static_cast<std::size_t>(n);
-    return;
-  }
-  n -= end_ - pos_;
-  base_ += end_;
-  pos_ = 0;
-  end_ = 0;
-  if (!source_.skip(n)) malformed("the part ends inside a tag");
-  base_ += n;
+void XmlScanner::Direct::skip_unbuffered(std::uint64_t n) {
+  n -= s_.end_ - s_.pos_;
+  s_.base_ += s_.end_;
+  s_.pos_ = 0;
+  s_.end_ = 0;
+  if (!s_.source_.skip(n)) s_.malformed("the part ends inside a tag");
+  s_.base_ += n;
 }
 
 XmlScanner::Token XmlScanner::finish() {
@@ -291,67 +288,60 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   const char* b = buffer_.get();
   if (!IsXmlNameStart(b[at + 1])) malformed("bad character after '<'");
   if (root_seen_ && open_ends_.empty()) malformed("more than one root element");
-  std::size_t q = at + 1;
   std::size_t colon = std::string_view::npos;
-  while (q < end_ && IsXmlNameChar(b[q])) {
-    if (b[q] == ':' && colon == std::string_view::npos) colon = q - at - 1;
-    ++q;
-  }
-  const std::string_view name(b + at + 1, q - at - 1);
+  const std::string_view name = scan_tag_name(at + 1, colon);
   attributes_.clear();
-  bool empty = false;
+  const char* p = name.data() + name.size();
   for (;;) {
-    const std::size_t before = q;
-    while (q < end_ && IsXmlSpace(b[q])) ++q;
-    if (q >= end_) return Markup::NeedMore;
-    if (b[q] == '>') {
-      ++q;
-      break;
+    detail::TagAttribute attribute;
+    const detail::TagStep step = detail::ScanTagStep(p, b + end_, attribute);
+    if (step == detail::TagStep::NeedMore) return Markup::NeedMore;
+    if (step == detail::TagStep::End || step == detail::TagStep::EmptyEnd) {
+      open_element(name, colon, step == detail::TagStep::EmptyEnd);
+      pos_ = static_cast<std::size_t>(p - b);
+      return Markup::Token;
     }
-    if (b[q] == '/') {
-      if (q + 1 >= end_) return Markup::NeedMore;
-      if (b[q + 1] != '>') malformed("bad tag <" + std::string(name) + ">");
-      q += 2;
-      empty = true;
-      break;
-    }
-    if (q == before || !IsXmlNameStart(b[q])) malformed("bad attribute in <" + std::string(name) + ">");
-    const std::size_t name_begin = q;
-    while (q < end_ && IsXmlNameChar(b[q])) ++q;
-    const std::string_view attribute_name(b + name_begin, q - name_begin);
-    while (q < end_ && IsXmlSpace(b[q])) ++q;
-    if (q >= end_) return Markup::NeedMore;
-    if (b[q] != '=') malformed("attribute " + std::string(attribute_name) + " has no value");
-    ++q;
-    while (q < end_ && IsXmlSpace(b[q])) ++q;
-    if (q >= end_) return Markup::NeedMore;
-    const char quote = b[q];
-    if (quote != '"' && quote != '\'') malformed("attribute " + std::string(attribute_name) + " is not quoted");
-    std::size_t close_at = q + 1;
-    bool entity = false;
-    while (close_at < end_ && b[close_at] != quote) {
-      if (b[close_at] == '<') malformed("'<' in an attribute value");
-      entity |= b[close_at] == '&';
-      ++close_at;
-    }
-    if (close_at >= end_) return Markup::NeedMore;
-    const std::string_view raw(b + q + 1, close_at - q - 1);
-    q = close_at + 1;
-    for (const XmlAttribute& seen : attributes_) {
-      if (SameXmlName(seen.name, attribute_name)) {
-        malformed("duplicate attribute " + std::string(attribute_name));
-      }
-    }
-    if (attributes_.size() == kMaxXmlAttributes) malformed("too many attributes in <" + std::string(name) + ">");
-    std::string_view value = raw;
-    if (entity) {
-      std::string& scratch = attribute_scratch_[attributes_.size()];
-      scratch.clear();
-      AppendXmlText(*this, raw, scratch);
-      value = scratch;
-    }
-    attributes_.push_back(XmlAttribute{attribute_name, value});
+    if (step != detail::TagStep::Attribute) refuse_tag(step, name, attribute.name);
+    keep_attribute(name, attribute);
   }
+}
+
+std::string_view XmlScanner::scan_tag_name(std::size_t begin, std::size_t& colon) const {
+  const char* b = buffer_.get();
+  std::size_t q = begin;
+  while (q < end_ && IsXmlNameChar(b[q])) {
+    if (b[q] == ':' && colon == std::string_view::npos) colon = q - begin;
+    ++q;
+  }
+  return std::string_view(b + begin, q - begin);
+}
+
+void XmlScanner::refuse_tag(detail::TagStep step, std::string_view name, std::string_view attribute) const {
+  switch (step) {
+    case detail::TagStep::BadSlash: malformed("bad tag <" + std::string(name) + ">");
+    case detail::TagStep::NoValue: malformed("attribute " + std::string(attribute) + " has no value");
+    case detail::TagStep::NotQuoted: malformed("attribute " + std::string(attribute) + " is not quoted");
+    case detail::TagStep::LessThanInValue: malformed("'<' in an attribute value");
+    default: malformed("bad attribute in <" + std::string(name) + ">");
+  }
+}
+
+void XmlScanner::keep_attribute(std::string_view tag, const detail::TagAttribute& attribute) {
+  for (const XmlAttribute& seen : attributes_) {
+    if (SameXmlName(seen.name, attribute.name)) malformed("duplicate attribute " + std::string(attribute.name));
+  }
+  if (attributes_.size() == kMaxXmlAttributes) malformed("too many attributes in <" + std::string(tag) + ">");
+  std::string_view value = attribute.raw;
+  if (attribute.entity) {
+    std::string& scratch = attribute_scratch_[attributes_.size()];
+    scratch.clear();
+    AppendXmlText(*this, attribute.raw, scratch);
+    value = scratch;
+  }
+  attributes_.push_back(XmlAttribute{attribute.name, value});
+}
+
+void XmlScanner::open_element(std::string_view name, std::size_t colon, bool empty) {
   if (open_ends_.size() == kMaxXmlDepth) malformed("elements nested deeper than 256");
   open_names_.append(name);
   open_ends_.push_back(static_cast<std::uint32_t>(open_names_.size()));
@@ -359,8 +349,6 @@ XmlScanner::Markup XmlScanner::scan_start_tag(std::size_t at) {
   name_ = name;
   local_name_ = LocalPart(name, colon);
   pending_end_ = empty;
-  pos_ = q;
-  return Markup::Token;
 }
 
 XmlScanner::Markup XmlScanner::scan_special(std::size_t at, Token& token) {

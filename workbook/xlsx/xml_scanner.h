@@ -15,6 +15,11 @@
 
 namespace parvane {
 
+namespace detail {
+enum class TagStep;
+struct TagAttribute;
+}  // namespace detail
+
 // The longest single token (a tag with its attributes, or one run of text) the scanner holds:
 // a spreadsheet cell keeps at most 32,767 characters, which even as character references
 // (10 bytes each) stays near 330 KB; 16 MiB leaves room for other writers and still caps memory.
@@ -61,36 +66,9 @@ class XmlScanner {
   // it are skipped). Valid until the next call; the common <v>123</v> costs no copy.
   std::string_view element_text();
 
-  // Direct access for a reader's fast path over shapes it knows, between tokens. buffered() is
-  // what is read and not yet taken (nothing while an empty element's end is still to come, or
-  // before the first token). The caller takes bytes only as whole elements, ignorable white
-  // space between elements, or a start or end tag it checked as the tokenizer would, so the open
-  // elements stay as they were; anything else it leaves to next(). Views stay valid until the
-  // next call to ensure() or next().
-  std::string_view buffered() const {
-    if (pending_end_ || !started_) return {};
-    return std::string_view(buffer_.get() + pos_, end_ - pos_);
-  }
-  // Reads on until `n` bytes are buffered; false when the part ends first or `n` is past the
-  // longest token.
-  bool ensure(std::size_t n);
-  // Takes `n` bytes of whole elements or white space.
-  void consume(std::size_t n) { pos_ += n; }
-  // Takes a start tag of `n` bytes whose name, `name_bytes` long, follows its '<'; the element
-  // is then open as if next() had read it (and its attributes are not kept).
-  void consume_start_tag(std::size_t n, std::size_t name_bytes);
-  // The innermost open element's name, as written.
-  std::string_view open_name() const {
-    const std::size_t begin = open_ends_.size() >= 2 ? open_ends_[open_ends_.size() - 2] : 0;
-    return std::string_view(open_names_).substr(begin);
-  }
-  // Takes the end tag, `n` bytes, of the innermost open element, checked by the caller.
-  void consume_end_tag(std::size_t n);
-  // Where buffered() begins, counted in bytes from the start of the part.
-  std::uint64_t offset() const { return base_ + pos_; }
-  // Takes `n` bytes of whole elements that may run past what is buffered (the caller read them
-  // elsewhere).
-  void skip_bytes(std::uint64_t n);
+  class Direct;
+  // The direct access a reader's fast path has to the buffer between tokens.
+  Direct direct();
 
   [[noreturn]] void fail(const std::string& problem) const;
   const std::filesystem::path& file() const { return file_; }
@@ -104,6 +82,10 @@ class XmlScanner {
   Markup scan_markup(Token& token);
   Markup scan_end_tag(std::size_t at);
   Markup scan_start_tag(std::size_t at);
+  std::string_view scan_tag_name(std::size_t begin, std::size_t& colon) const;
+  [[noreturn]] void refuse_tag(detail::TagStep step, std::string_view name, std::string_view attribute) const;
+  void keep_attribute(std::string_view tag, const detail::TagAttribute& attribute);
+  void open_element(std::string_view name, std::size_t colon, bool empty);
   Markup scan_special(std::size_t at, Token& token);
   bool scan_text(Token& token);
   std::string_view decoded(std::string_view raw, bool special);
@@ -136,6 +118,53 @@ class XmlScanner {
   std::vector<XmlAttribute> attributes_;
   std::vector<std::string> attribute_scratch_;
 };
+
+// Direct access for a reader's fast path over shapes it knows, between tokens. The caller takes
+// bytes only as whole elements, ignorable white space between elements, or a start or end tag it
+// checked as the tokenizer would, so the open elements stay as they were; anything else it
+// leaves to next(). Views stay valid until the next call to ensure() or to the scanner's next().
+class XmlScanner::Direct {
+ public:
+  // What is read and not yet taken (nothing while an empty element's end is still to come, or
+  // before the first token).
+  std::string_view buffered() const {
+    if (s_.pending_end_ || !s_.started_) return {};
+    return std::string_view(s_.buffer_.get() + s_.pos_, s_.end_ - s_.pos_);
+  }
+  // Reads on until `n` bytes are buffered; false when the part ends first or `n` is past the
+  // longest token.
+  bool ensure(std::size_t n);
+  // Takes `n` bytes of whole elements or white space, which may run past what is buffered (the
+  // caller read them elsewhere).
+  void take(std::uint64_t n) {
+    if (n <= s_.end_ - s_.pos_) {
+      s_.pos_ += static_cast<std::size_t>(n);
+    } else {
+      skip_unbuffered(n);
+    }
+  }
+  // Takes a start tag of `n` bytes whose name, `name_bytes` long, follows its '<'; the element
+  // is then open as if next() had read it (and its attributes are not kept).
+  void take_start_tag(std::size_t n, std::size_t name_bytes);
+  // The innermost open element's name, as written.
+  std::string_view open_name() const {
+    const std::size_t begin = s_.open_ends_.size() >= 2 ? s_.open_ends_[s_.open_ends_.size() - 2] : 0;
+    return std::string_view(s_.open_names_).substr(begin);
+  }
+  // Takes the end tag, `n` bytes, of the innermost open element, checked by the caller.
+  void take_end_tag(std::size_t n);
+  // Where buffered() begins, counted in bytes from the start of the part.
+  std::uint64_t offset() const { return s_.base_ + s_.pos_; }
+
+ private:
+  friend class XmlScanner;
+  explicit Direct(XmlScanner& scanner) : s_(scanner) {}
+  void skip_unbuffered(std::uint64_t n);
+
+  XmlScanner& s_;
+};
+
+inline XmlScanner::Direct XmlScanner::direct() { return Direct(*this); }
 
 // Decodes the five entities and character references of `raw` onto `out` and turns line ends
 // into '\n' as XML has it; throws through `scanner.fail` on a bad entity.
