@@ -177,6 +177,12 @@ void BuildLower(QCustomPlot& plot, SalaryChart& chart) {
   plot.legend->setLayer("legend");
   plot.legend->setVisible(true);
   chart.salaries->addToLegend(plot.legend);
+  // A PDF draws the text at 100 dots per inch where the screen measured it at 96, and an entry
+  // clips its text to its box: a tenth of the text's width to spare keeps it whole there.
+  if (QCPAbstractLegendItem* entry = plot.legend->itemWithPlottable(chart.salaries)) {
+    const int spare = QFontMetrics(entry->font()).horizontalAdvance(chart.salaries->name()) / 10 + 1;
+    entry->setMargins(entry->margins() + QMargins(0, 0, spare, 0));
+  }
 }
 
 }  // namespace
