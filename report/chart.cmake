@@ -4,6 +4,7 @@ target_sources(parvane_report PRIVATE
   verdict_text.h verdict_text.cpp
   chart_series.h chart_series.cpp
   year_readout.h year_readout.cpp
+  legend_corner.h legend_corner.cpp
   salary_chart.h salary_chart.cpp
   figure_toolbar.h figure_toolbar.cpp
   window_placement.h window_placement.cpp

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "report/fill_regions.h"
+#include "report/legend_corner.h"
 #include "workbook/number_format.h"
 
 namespace parvane {
@@ -185,6 +186,24 @@ void BuildLower(QCustomPlot& plot, SalaryChart& chart) {
   }
 }
 
+// The salary legend goes to the corner of its panel where it covers the fewest markers, judged on
+// the figure laid out at its full size and home view, as it first shows and is saved.
+void PlaceLegend(QCustomPlot& plot, const SalaryChart& chart) {
+  chart.lower->axis(QCPAxis::atBottom)->setRange(chart.home.x);
+  chart.lower->axis(QCPAxis::atLeft)->setRange(chart.home.lower_y);
+  plot.plotLayout()->setOuterRect(QRect(0, 0, kFigureWidth, kFigureHeight));
+  for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+    plot.plotLayout()->update(phase);
+  std::vector<QPointF> markers;
+  const ChartSeries& series = chart.series;
+  for (std::size_t i = 0; i < series.year_ticks.size(); ++i) {
+    if (std::isfinite(series.salaries[i]))
+      markers.push_back(chart.salaries->coordsToPixels(series.year_ticks[i], series.salaries[i]));
+  }
+  const QSize legend = plot.legend->minimumOuterSizeHint();
+  chart.lower->insetLayout()->setInsetAlignment(0, LegendCorner(chart.lower->rect(), legend, markers, kMarkerSize / 2));
+}
+
 }  // namespace
 
 SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search,
@@ -204,6 +223,7 @@ SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const
 
   chart.home = {FittedYears(series.year_ticks), FittedRange({series.CPIs, series.salary_changes}),
                 FittedRange({series.salaries})};
+  PlaceLegend(plot, chart);
   ShowView(chart, chart.home);
   return chart;
 }
