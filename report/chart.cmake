@@ -6,6 +6,7 @@ target_sources(parvane_report PRIVATE
   year_readout.h year_readout.cpp
   legend_corner.h legend_corner.cpp
   salary_chart.h salary_chart.cpp
+  save_failure_words.h
   figure_toolbar.h figure_toolbar.cpp
   window_placement.h window_placement.cpp
   figure_window.h figure_window.cpp
