@@ -347,7 +347,8 @@ class ChartWindowTest : public QObject {
     // the figure is laid out, clipped to the entry's box: the word's box must lie inside it.
     const QRect entry = figure.window->plot()->legend->item(0)->outerRect();
     const QRegularExpressionMatch word =
-        QRegularExpression(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">salary_paid</word>)re")
+        QRegularExpression(
+            R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">salary_paid</word>)re")
             .match(Poppler("pdftotext", {"-bbox", pdf, "-"}));
     QVERIFY2(word.hasMatch(), "the PDF holds no word salary_paid");
     const double points_to_pixels = 100.0 / 72;
