@@ -4,7 +4,9 @@ target_sources(parvane_report PRIVATE
   verdict_text.h verdict_text.cpp
   chart_series.h chart_series.cpp
   year_readout.h year_readout.cpp
+  legend_corner.h legend_corner.cpp
   salary_chart.h salary_chart.cpp
+  save_failure_words.h
   figure_toolbar.h figure_toolbar.cpp
   window_placement.h window_placement.cpp
   chart_plot.h chart_plot.cpp

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "report/fill_regions.h"
+#include "report/legend_corner.h"
 #include "workbook/number_format.h"
 
 namespace parvane {
@@ -177,6 +178,30 @@ void BuildLower(QCustomPlot& plot, SalaryChart& chart) {
   plot.legend->setLayer("legend");
   plot.legend->setVisible(true);
   chart.salaries->addToLegend(plot.legend);
+  // A PDF draws the text at 100 dots per inch where the screen measured it at 96, and an entry
+  // clips its text to its box: a tenth of the text's width to spare keeps it whole there.
+  if (QCPAbstractLegendItem* entry = plot.legend->itemWithPlottable(chart.salaries)) {
+    const int spare = QFontMetrics(entry->font()).horizontalAdvance(chart.salaries->name()) / 10 + 1;
+    entry->setMargins(entry->margins() + QMargins(0, 0, spare, 0));
+  }
+}
+
+// The salary legend goes to the corner of its panel where it covers the fewest markers, judged on
+// the figure laid out at its full size and home view, as it first shows and is saved.
+void PlaceLegend(QCustomPlot& plot, const SalaryChart& chart) {
+  chart.lower->axis(QCPAxis::atBottom)->setRange(chart.home.x);
+  chart.lower->axis(QCPAxis::atLeft)->setRange(chart.home.lower_y);
+  plot.plotLayout()->setOuterRect(QRect(0, 0, kFigureWidth, kFigureHeight));
+  for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+    plot.plotLayout()->update(phase);
+  std::vector<QPointF> markers;
+  const ChartSeries& series = chart.series;
+  for (std::size_t i = 0; i < series.year_ticks.size(); ++i) {
+    if (std::isfinite(series.salaries[i]))
+      markers.push_back(chart.salaries->coordsToPixels(series.year_ticks[i], series.salaries[i]));
+  }
+  const QSize legend = plot.legend->minimumOuterSizeHint();
+  chart.lower->insetLayout()->setInsetAlignment(0, LegendCorner(chart.lower->rect(), legend, markers, kMarkerSize / 2));
 }
 
 }  // namespace
@@ -198,6 +223,7 @@ SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const
 
   chart.home = {FittedYears(series.year_ticks), FittedRange({series.CPIs, series.salary_changes}),
                 FittedRange({series.salaries})};
+  PlaceLegend(plot, chart);
   ShowView(chart, chart.home);
   return chart;
 }

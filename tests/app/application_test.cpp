@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -114,6 +115,18 @@ class PaintedTexts : public QObject {
  private:
   QLabel* label_;
 };
+
+// The rows of `image` within `area` where anything darker than mid grey is drawn.
+QPair<int, int> InkedRows(const QImage& image, const QRect& area) {
+  int top = -1, bottom = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  return {top, bottom};
+}
 
 QString Describe(const QRect& rect) {
   return QString("%1x%2 at (%3, %4)").arg(rect.width()).arg(rect.height()).arg(rect.left()).arg(rect.top());
@@ -285,6 +298,42 @@ class ApplicationTest : public QObject {
     search.window.resize(500, 600);
     QTRY_VERIFY2(search.list()->viewport()->height() / search.list()->sizeHintForRow(0) > 25,
                  qPrintable("the list keeps " + QString::number(search.list()->height()) + " px in a 600 px window"));
+  }
+
+  void accentedCapitalsShowWholeInTheList() {
+    ProgramFolder folder;
+    testing::WriteXlsx(folder.files.Salaries_File, {{"AGENCY", "ÅÉÖÜÑ", "ÅÉÖÜÑ", "Clerk", 41000, 0, 2020},
+                                                    {"AGENCY", "ÅÉÖÜÑ", "ZOË", "Clerk", 41000, 0, 2020}});
+    SearchWindow search(folder.files);
+    search.Search("");
+    QListView* list = search.list();
+    QCoreApplication::processEvents();
+    const QImage shown = list->viewport()->grab().toImage();
+    // The first row against the list's own top edge, the second against its neighbour.
+    for (const int entry : {0, 1}) {
+      const QModelIndex index = list->model()->index(entry, 0);
+      const QRect row = list->visualRect(index);
+      const QPair<int, int> in_row = InkedRows(shown, row);
+      // The same text drawn with room to spare: what the row must hold whole.
+      QImage free(shown.width(), 3 * row.height(), QImage::Format_RGB32);
+      free.fill(Qt::white);
+      QPainter painter(&free);
+      painter.setFont(list->font());
+      painter.setPen(Qt::black);
+      painter.drawText(QPoint(4, 2 * row.height()), index.data().toString());
+      painter.end();
+      const QPair<int, int> whole = InkedRows(free, free.rect());
+      const QString measured = QString("%1: ink rows %2..%3 in the row %4, %5 px tall drawn freely")
+                                   .arg(index.data().toString())
+                                   .arg(in_row.first)
+                                   .arg(in_row.second)
+                                   .arg(Describe(row))
+                                   .arg(whole.second - whole.first + 1);
+      QVERIFY2(in_row.first >= row.top(), qPrintable("nothing is drawn in the row: " + measured));
+      QVERIFY2(in_row.second - in_row.first == whole.second - whole.first,
+               qPrintable("the row cuts the accented capitals: " + measured));
+    }
+    shown.save(QString::fromStdString(testing::ArtifactPath("accented_rows.png").string()));
   }
 
   void theWindowCarriesTheIcon() {

@@ -75,6 +75,8 @@ parvane::Table CrossingReport() {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(QList<double>)
+
 class ChartRenderTest : public QObject {
   Q_OBJECT
 
@@ -210,6 +212,29 @@ class ChartRenderTest : public QObject {
       QVERIFY2(ticks.contains(label.toDouble()), qPrintable("no tick at year " + label));
     const QCPRange x = figure.chart.lower->axis(QCPAxis::atBottom)->range();
     QVERIFY2(x.lower < ticks.firstKey() && x.upper > ticks.lastKey(), "the x range does not fit the years");
+  }
+
+  void PutsTheLegendWhereItCoversTheFewestMarkers_data() {
+    QTest::addColumn<QList<double>>("salaries");
+    QTest::addColumn<int>("corner");
+    QTest::newRow("rising pay: top left")
+        << QList<double>{50000, 52000, 54000, 56000} << int(Qt::AlignTop | Qt::AlignLeft);
+    QTest::newRow("falling pay: top right")
+        << QList<double>{56000, 54000, 52000, 50000} << int(Qt::AlignTop | Qt::AlignRight);
+  }
+
+  void PutsTheLegendWhereItCoversTheFewestMarkers() {
+    QFETCH(QList<double>, salaries);
+    QFETCH(int, corner);
+    Column paid(salaries.begin(), salaries.end());
+    const Rendered figure(Report({2015, 2016, 2017, 2018}, paid, {1.0, 1.0, 1.0, 1.0}, {1.0, 4.0, 3.8, 3.7}),
+                          "quill margot", "chart_legend_corner.png");
+    QCOMPARE(int(figure.chart.lower->insetLayout()->insetAlignment(0)), corner);
+    const QRect legend = figure.plot->legend->outerRect();
+    for (std::size_t i = 0; i < paid.size(); ++i) {
+      const QPointF marker = figure.chart.salaries->coordsToPixels(2015.0 + double(i), salaries[int(i)]);
+      QVERIFY2(!legend.contains(marker.toPoint()), "the legend covers a salary marker");
+    }
   }
 
   void ShowsTheSalaryLegendFromTheColumnName() {

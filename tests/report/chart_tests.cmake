@@ -5,6 +5,7 @@ add_parvane_qtest(fill_regions_test SOURCES fill_regions_test.cpp LIBS parvane_r
 add_parvane_qtest(chart_series_test SOURCES chart_series_test.cpp LIBS parvane_report)
 add_parvane_qtest(chart_render_test SOURCES chart_render_test.cpp LIBS parvane_report)
 add_parvane_qtest(chart_window_test SOURCES chart_window_test.cpp LIBS parvane_report)
+add_parvane_test(legend_corner_test SOURCES legend_corner_test.cpp LIBS parvane_report)
 add_parvane_test(window_placement_test SOURCES window_placement_test.cpp LIBS parvane_report)
 add_parvane_qtest(figure_save_test SOURCES figure_save_test.cpp LIBS parvane_report)
 add_parvane_qtest(chart_plot_test SOURCES chart_plot_test.cpp LIBS parvane_report)

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -342,6 +343,19 @@ class ChartWindowTest : public QObject {
 
     QCOMPARE(PdfInfo(pdf, "Page size"), QString("720 x 504 pts"));
     QCOMPARE(PdfInfo(pdf, "Pages"), QString("1"));
+    // The legend's entry is measured on the screen and drawn on the page at 100 dots per inch, as
+    // the figure is laid out, clipped to the entry's box: the word's box must lie inside it.
+    const QRect entry = figure.window->plot()->legend->item(0)->outerRect();
+    const QRegularExpressionMatch word =
+        QRegularExpression(
+            R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">salary_paid</word>)re")
+            .match(Poppler("pdftotext", {"-bbox", pdf, "-"}));
+    QVERIFY2(word.hasMatch(), "the PDF holds no word salary_paid");
+    const double points_to_pixels = 100.0 / 72;
+    QVERIFY2(word.captured(2).toDouble() * points_to_pixels <= entry.right() + 1,
+             qPrintable(QString("the PDF's legend cuts its text: the word ends at %1 px, its entry at %2 px")
+                            .arg(word.captured(2).toDouble() * points_to_pixels)
+                            .arg(entry.right() + 1)));
     QCOMPARE(PdfInfo(pdf, "Title"), QString("quill margot's Salary Change VS Inflation (% Change in CPI)"));
     // At 100 dots per inch the page shows the figure as the PNG does: drawn to the same edges.
     const QString page = QString::fromStdString((folder / "page").string());
