@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The chart's pure parts, its rendering on the offscreen platform, its window and where it opens.
 add_parvane_test(verdict_text_test SOURCES verdict_text_test.cpp LIBS parvane_report)
 add_parvane_test(year_readout_test SOURCES year_readout_test.cpp LIBS parvane_report)
