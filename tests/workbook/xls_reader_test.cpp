@@ -67,6 +67,13 @@ struct ColumnLimitCase {
   std::vector<std::vector<CellValue>> rows;
 };
 
+// The sample sheet's rows, each whole.
+const std::vector<std::vector<CellValue>> kWholeRows = {
+    {CellValue("year"), CellValue("CPI"), CellValue(""), CellValue("note")},
+    {CellValue(2019), CellValue("1.9")},
+    {},
+    {CellValue(""), CellValue(-0.4)}};
+
 class XlsReaderColumnLimit : public ::testing::TestWithParam<ColumnLimitCase> {};
 
 // Rows end at their last cell, cut at the column limit; the extent counts the widest row whatever
@@ -85,18 +92,8 @@ TEST_P(XlsReaderColumnLimit, CutsRowsButNotTheExtent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, XlsReaderColumnLimit,
-    ::testing::Values(ColumnLimitCase{"past every row",
-                                      256,
-                                      {{CellValue("year"), CellValue("CPI"), CellValue(""), CellValue("note")},
-                                       {CellValue(2019), CellValue("1.9")},
-                                       {},
-                                       {CellValue(""), CellValue(-0.4)}}},
-                      ColumnLimitCase{"at the widest row's width",
-                                      4,
-                                      {{CellValue("year"), CellValue("CPI"), CellValue(""), CellValue("note")},
-                                       {CellValue(2019), CellValue("1.9")},
-                                       {},
-                                       {CellValue(""), CellValue(-0.4)}}},
+    ::testing::Values(ColumnLimitCase{"past every row", 256, kWholeRows},
+                      ColumnLimitCase{"at the widest row's width", 4, kWholeRows},
                       ColumnLimitCase{"two columns",
                                       2,
                                       {{CellValue("year"), CellValue("CPI")},
