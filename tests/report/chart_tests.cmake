@@ -8,3 +8,7 @@ add_parvane_qtest(chart_render_test SOURCES chart_render_test.cpp LIBS parvane_r
 add_parvane_qtest(chart_window_test SOURCES chart_window_test.cpp LIBS parvane_report)
 add_parvane_test(window_placement_test SOURCES window_placement_test.cpp LIBS parvane_report)
 add_parvane_qtest(figure_save_test SOURCES figure_save_test.cpp LIBS parvane_report)
+# Qt's PNG writer leaks a row when libpng fails part way, in frames the sanitizer's fast unwinder
+# cannot pass: the full stack lets tests/lsan.supp name that leak alone.
+set_tests_properties(figure_save_test PROPERTIES
+  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
