@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler flags shared by every target of the project.
 add_library(parvane_flags INTERFACE)
 target_compile_options(parvane_flags INTERFACE -Wall -Wextra)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 include(GoogleTest)
 
 # add_parvane_test(name SOURCES a.cpp b.cpp LIBS lib...)

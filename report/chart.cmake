@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The salary versus inflation chart and its figure window.
 target_sources(parvane_report PRIVATE
   fill_regions.h fill_regions.cpp

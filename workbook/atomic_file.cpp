@@ -59,13 +59,11 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& target, std:
 }
 
 // 0, or the errno of the step that failed. A replaced file keeps its permission bits (a report
-// someone made private stays private); a new one keeps the default.
-int KeepModeAndFlush(int fd, const std::filesystem::path& target) {
+// someone made private stays private); a new one gets `new_file_mode`.
+int SetModeAndFlush(int fd, const std::filesystem::path& target, mode_t new_file_mode) {
   struct stat old_file {};
-  if (::lstat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
-      ::fchmod(fd, old_file.st_mode & kPermissionBits) != 0) {
-    return errno;
-  }
+  const bool replaces = ::lstat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
+  if (::fchmod(fd, replaces ? old_file.st_mode & kPermissionBits : new_file_mode) != 0) return errno;
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -79,8 +77,8 @@ class TemporaryFile {
       std::filesystem::path path = TemporaryPathFor(target, random);
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
       if (fd >= 0) {
-        ::close(fd);
         path_ = std::move(path);
+        KeepWritable(fd);
         return;
       }
       if (errno != EEXIST) ThrowErrno("cannot create a temporary file");
@@ -100,9 +98,9 @@ class TemporaryFile {
   // disk and renames it over `target`.
   void Replace(const std::filesystem::path& target) {
     // Opened afresh: the writer may have replaced the file it was given.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowErrno("cannot open the written file");
-    const int failure = KeepModeAndFlush(fd, target);
+    const int failure = SetModeAndFlush(fd, target, created_mode_);
     if (::close(fd) != 0 && failure == 0) ThrowErrno("cannot close the file");
     if (failure != 0) throw std::system_error(failure, std::generic_category(), "cannot flush the file");
     std::filesystem::rename(path_, target);
@@ -110,7 +108,23 @@ class TemporaryFile {
   }
 
  private:
+  // Remembers the mode the file was created with (the default, 0666 less the umask) and lets its
+  // owner write it until it is replaced, since the writer opens it again by its path.
+  void KeepWritable(int fd) {
+    struct stat created {};
+    const bool ok =
+        ::fstat(fd, &created) == 0 && ::fchmod(fd, (created.st_mode & kPermissionBits) | S_IRUSR | S_IWUSR) == 0;
+    const int saved_errno = errno;
+    ::close(fd);
+    if (!ok) {
+      ::unlink(path_.c_str());
+      throw std::system_error(saved_errno, std::generic_category(), "cannot prepare the temporary file");
+    }
+    created_mode_ = created.st_mode & kPermissionBits;
+  }
+
   std::filesystem::path path_;
+  mode_t created_mode_ = kNewFileMode;
 };
 
 }  // namespace

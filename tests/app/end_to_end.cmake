@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The program and its staging tools as a user meets them, run with the system python, whose xlrd
 # reads the workbooks independently of the program.
 set(parvane_tool_arguments

@@ -130,7 +130,8 @@ def main():
             with open(target, "rb") as file:
                 check(again.stdout == f"kept {target}\n" and file.read() == written,
                       f"{name} run again: said {again.stdout!r}, and the file should be untouched")
-            check(not any(entry.endswith(".part") for entry in os.listdir(os.path.dirname(target))),
+            # A temporary file is a hidden one beside the target (".Salaries.xlsx.3f9c…").
+            check(not any(entry.startswith(".") for entry in os.listdir(os.path.dirname(target))),
                   f"{name} left a temporary file beside {relative}")
 
             own = os.path.join(users, relative)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # scripts/install run on this build, as a user of a temporary home of their own.
 add_test(NAME install_registers_and_uninstalls
   COMMAND ${PARVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/install_test.py

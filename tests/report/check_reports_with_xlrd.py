@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Reads every report written by write_sample_reports with xlrd, an independent reader, and
-checks that it holds exactly one sheet "Data" with the expected cells and kinds."""
+checks that it holds exactly one sheet "Data" with the expected cells and kinds: texts, numbers
+and blanks, an empty text told apart from a blank."""
 import json
 import pathlib
 import subprocess
@@ -10,6 +11,8 @@ import tempfile
 
 import xlrd
 
+BLANK = ["blank"]
+
 
 def cells(sheet):
     rows = []
@@ -17,8 +20,10 @@ def cells(sheet):
         row = []
         for c in range(sheet.ncols):
             cell = sheet.cell(r, c)
-            if cell.ctype == xlrd.XL_CELL_EMPTY:
-                row.append(["text", ""])
+            # No cell at all, or one without a value; an empty text cell is a text, and must not
+            # stand where a blank belongs.
+            if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+                row.append(BLANK)
             elif cell.ctype == xlrd.XL_CELL_TEXT:
                 row.append(["text", cell.value])
             elif cell.ctype == xlrd.XL_CELL_NUMBER:
@@ -30,7 +35,7 @@ def cells(sheet):
 
 
 def padded(rows, width):
-    return [row + [["text", ""]] * (width - len(row)) for row in rows]
+    return [row + [BLANK] * (width - len(row)) for row in rows]
 
 
 def main():

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 add_library(parvane_report_histories STATIC report_histories.h report_histories.cpp)
 target_link_libraries(parvane_report_histories PUBLIC parvane_data PRIVATE parvane_flags)
 

@@ -21,26 +21,24 @@ std::vector<std::vector<CellValue>> Cells(const std::filesystem::path& file) {
   return rows;
 }
 
-std::vector<CellValue> HeaderRow() { return std::vector<CellValue>(out_headers.begin(), out_headers.end()); }
-
 class ReportWorkbookTest : public ::testing::TestWithParam<testing::NamedHistory> {};
 
 TEST_P(ReportWorkbookTest, HoldsTheHeadersThenOneRowPerYearWithKindsKept) {
-  const auto& [name, history] = GetParam();
+  const auto& [name, history, report] = GetParam();
   testing::TempDir folder;
   const auto output = folder / "Output" / "data.xls";
   WriteReport(history, output);
 
   const auto workbook = OpenWorkbook(output);
   EXPECT_EQ(workbook->sheet_names(), std::vector<std::string>{"Data"}) << name;
-  std::vector<std::vector<CellValue>> expected = {HeaderRow()};
-  for (const auto& [year, record] : history) {
-    const auto values = record.values();
-    expected.emplace_back(values.begin(), values.end());
-    // A blank cell is not written, so the row read back ends at its last value.
+  std::vector<std::vector<CellValue>> expected;
+  for (const auto& row : report) {
+    // A blank reads back as empty text, and a row read back ends at its last cell.
+    expected.emplace_back();
+    for (const testing::ReportCell& cell : row) expected.back().push_back(cell.value_or(CellValue("")));
     while (!expected.back().empty() && expected.back().back() == CellValue("")) expected.back().pop_back();
   }
-  EXPECT_EQ(Cells(output), expected) << name << ": the report's cells differ from the history";
+  EXPECT_EQ(Cells(output), expected) << name << ": the report's cells differ from what it must hold";
 }
 
 INSTANTIATE_TEST_SUITE_P(Histories, ReportWorkbookTest, ::testing::ValuesIn(testing::ReportHistories()),

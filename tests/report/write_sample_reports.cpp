@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Writes each test history's report into a folder, with the cells it must hold as JSON beside it,
-// so an independent reader can check them.
+// Writes each test history's report into a folder, with the cells it must hold (as the histories
+// state them, a blank as ["blank"]) as JSON beside it, so an independent reader can check them.
 #include <fstream>
 #include <iostream>
 
@@ -19,9 +19,10 @@ std::string Json(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string Json(const parvane::CellValue& cell) {
-  return cell.is_text() ? "[\"text\", " + Json(cell.text()) + "]"
-                        : "[\"number\", " + parvane::FormatNumber(cell.number()) + "]";
+std::string Json(const parvane::testing::ReportCell& cell) {
+  if (!cell) return "[\"blank\"]";
+  return cell->is_text() ? "[\"text\", " + Json(cell->text()) + "]"
+                         : "[\"number\", " + parvane::FormatNumber(cell->number()) + "]";
 }
 
 }  // namespace
@@ -32,17 +33,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder = argv[1];
-  for (const auto& [name, history] : parvane::testing::ReportHistories()) {
+  for (const auto& [name, history, report] : parvane::testing::ReportHistories()) {
     parvane::WriteReport(history, folder / (name + ".xls"));
     std::ofstream expected(folder / (name + ".json"));
-    expected << "[[";
-    for (std::size_t c = 0; c < parvane::out_headers.size(); ++c)
-      expected << (c ? ", " : "") << Json(parvane::CellValue(parvane::out_headers[c]));
-    expected << "]";
-    for (const auto& [year, record] : history) {
-      expected << ",\n [";
-      const auto values = record.values();
-      for (std::size_t c = 0; c < values.size(); ++c) expected << (c ? ", " : "") << Json(values[c]);
+    expected << "[";
+    for (std::size_t r = 0; r < report.size(); ++r) {
+      expected << (r ? ",\n [" : "[");
+      for (std::size_t c = 0; c < report[r].size(); ++c) expected << (c ? ", " : "") << Json(report[r][c]);
       expected << "]";
     }
     expected << "]\n";

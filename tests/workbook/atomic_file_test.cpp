@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/atomic_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <set>
@@ -48,6 +50,20 @@ TEST(AtomicFile, AWriterThatReplacesItsTemporaryFileIsSavedToo) {
   });
   EXPECT_EQ(ReadFile(target), "written by the inner save");
   EXPECT_EQ(FolderListing(folder.path()), std::set<std::string>{"data.xls"});
+}
+
+TEST(AtomicFile, ANewFileGetsTheDefaultModeThoughTheWriterNeededToWriteIt) {
+  TempDir folder;
+  const auto target = folder / "data.xls";
+  // A umask that makes new files read-only for their owner too.
+  const mode_t saved = ::umask(0277);
+  SaveAtomically(target, [&](const std::filesystem::path& temporary) { WriteFile(temporary, "the report"); });
+  ::umask(saved);
+  struct stat saved_file {};
+  ASSERT_EQ(::stat(target.c_str(), &saved_file), 0) << "no file after the save";
+  EXPECT_EQ(saved_file.st_mode & 07777, 0400u)
+      << "the saved file's mode is " << std::oct << (saved_file.st_mode & 07777);
+  EXPECT_EQ(ReadFile(target), "the report");
 }
 
 struct FailedWriteCase {

@@ -61,33 +61,47 @@ std::vector<std::uint8_t> SampleWorkbook(bool with_second_sheet) {
   return writer.Bytes();
 }
 
-TEST(XlsReader, RowsEndAtTheirLastCellAndTheExtentCountsTheWidestRow) {
+struct ColumnLimitCase {
+  const char* what;
+  std::size_t column_limit;
+  std::vector<std::vector<CellValue>> rows;
+};
+
+// The sample sheet's rows, each whole.
+const std::vector<std::vector<CellValue>> kWholeRows = {
+    {CellValue("year"), CellValue("CPI"), CellValue(""), CellValue("note")},
+    {CellValue(2019), CellValue("1.9")},
+    {},
+    {CellValue(""), CellValue(-0.4)}};
+
+class XlsReaderColumnLimit : public ::testing::TestWithParam<ColumnLimitCase> {};
+
+// Rows end at their last cell, cut at the column limit; the extent counts the widest row whatever
+// the limit.
+TEST_P(XlsReaderColumnLimit, CutsRowsButNotTheExtent) {
+  const ColumnLimitCase& c = GetParam();
   TempDir folder;
   WriteFile(folder / "cpi.xls", AsString(SampleWorkbook(false)));
   const auto workbook = OpenXlsWorkbook(folder / "cpi.xls");
   ASSERT_EQ(workbook->sheet_names(), std::vector<std::string>{"Data"});
-  const ReadSheet read = Scan(*workbook, 0, 256);
-  const std::vector<std::vector<CellValue>> expected = {
-      {CellValue("year"), CellValue("CPI"), CellValue(""), CellValue("note")},
-      {CellValue(2019), CellValue("1.9")},
-      {},
-      {CellValue(""), CellValue(-0.4)},
-  };
-  EXPECT_EQ(read.rows, expected) << "the cells read differ";
-  EXPECT_EQ(read.extent.row_count, 4u) << "wrong row count";
-  EXPECT_EQ(read.extent.column_count, 4u) << "wrong column count";
+  const ReadSheet read = Scan(*workbook, 0, c.column_limit);
+  EXPECT_EQ(read.rows, c.rows) << c.what << ": the cells read differ";
+  EXPECT_EQ(read.extent.row_count, 4u) << c.what << ": wrong row count";
+  EXPECT_EQ(read.extent.column_count, 4u) << c.what << ": the extent depends on the column limit";
 }
 
-TEST(XlsReader, ColumnLimitCutsRowsButNotTheExtent) {
-  TempDir folder;
-  WriteFile(folder / "cpi.xls", AsString(SampleWorkbook(false)));
-  const auto workbook = OpenXlsWorkbook(folder / "cpi.xls");
-  const ReadSheet read = Scan(*workbook, 0, 2);
-  const std::vector<std::vector<CellValue>> expected = {
-      {CellValue("year"), CellValue("CPI")}, {CellValue(2019), CellValue("1.9")}, {}, {CellValue(""), CellValue(-0.4)}};
-  EXPECT_EQ(read.rows, expected) << "the column limit was not kept";
-  EXPECT_EQ(read.extent.column_count, 4u) << "the extent depends on the column limit";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, XlsReaderColumnLimit,
+    ::testing::Values(ColumnLimitCase{"past every row", 256, kWholeRows},
+                      ColumnLimitCase{"at the widest row's width", 4, kWholeRows},
+                      ColumnLimitCase{"two columns",
+                                      2,
+                                      {{CellValue("year"), CellValue("CPI")},
+                                       {CellValue(2019), CellValue("1.9")},
+                                       {},
+                                       {CellValue(""), CellValue(-0.4)}}},
+                      ColumnLimitCase{"one column", 1, {{CellValue("year")}, {CellValue(2019)}, {}, {CellValue("")}}}),
+    testing::NamedByWhat{});
 
 TEST(XlsReader, SecondSheetDoesNotChangeWhatTheFirstReads) {
   TempDir folder;

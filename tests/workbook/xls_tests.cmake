@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # BIFF reader, writer and table tests
 add_parvane_test(xls_records_test SOURCES xls_records_test.cpp LIBS parvane_workbook)
 add_parvane_test(xls_writer_test SOURCES xls_writer_test.cpp LIBS parvane_workbook)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Writes a workbook for the independent reader (xlrd) and a JSON file listing every cell written,
-// so that check_xls_with_xlrd.py can compare the two. Usage: xls_write_for_xlrd_test out.xls out.json
+// Writes a workbook for the independent reader (xlrd) and a JSON file listing every cell written
+// (an empty text as "blank": the writer leaves it out), so that check_xls_with_xlrd.py can compare
+// the two. Usage: xls_write_for_xlrd_test out.xls out.json
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,8 @@ std::vector<Sheet> Content() {
   Put(data, 1, 6, 2019);
   Put(data, 1, 7, -0.4);
   Put(data, 1, 8, "2019");
+  // An empty text is written as no cell at all: a blank, not an empty text cell.
+  Put(data, 1, 2, "");
   Put(data, 2, 4, 1e308);
   Put(data, 2, 6, 2020);
 
@@ -103,8 +106,9 @@ int main(int argc, char** argv) {
       const Cell& cell = sheets[s].cells[c];
       writer.Write(index, cell.row, cell.column, cell.value);
       json += (c ? ", [" : "[") + std::to_string(cell.row) + ", " + std::to_string(cell.column) + ", ";
-      json += cell.value.is_number() ? "\"number\", " + JsonNumber(cell.value.number())
-                                     : "\"text\", " + JsonString(cell.value.text());
+      json += cell.value.is_number()      ? "\"number\", " + JsonNumber(cell.value.number())
+              : cell.value.text().empty() ? std::string("\"blank\", null")
+                                          : "\"text\", " + JsonString(cell.value.text());
       json += "]";
     }
     json += "]}";

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Office Open XML reader tests
 add_library(parvane_xlsx_test_package STATIC xlsx_test_package.h xlsx_test_package.cpp)
 target_include_directories(parvane_xlsx_test_package PUBLIC ${PROJECT_SOURCE_DIR})

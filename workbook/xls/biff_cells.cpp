@@ -72,11 +72,10 @@ void CellRecordReader::Read(const Record& record, RecordCursor& cursor) {
   }
 }
 
-void CellRecordReader::ReadPosition(const Record& record, std::size_t column_at, std::uint16_t& row,
-                                    std::uint16_t& column) const {
-  row = Le16(record.data, 0);
-  column = Le16(record.data, column_at);
-  CheckRoom(record, column);
+CellRecordReader::CellPosition CellRecordReader::ReadPosition(const Record& record) const {
+  const CellPosition position{Le16(record.data, 0), Le16(record.data, 2)};
+  CheckRoom(record, position.column);
+  return position;
 }
 
 void CellRecordReader::CheckRoom(const Record& record, std::size_t column) const {
@@ -93,15 +92,13 @@ void CellRecordReader::CheckRoom(const Record& record, std::size_t column) const
 
 void CellRecordReader::ReadNumber(const Record& record) {
   RequireAtLeast(file_, record, kNumberBytes);
-  std::uint16_t row = 0, column = 0;
-  ReadPosition(record, 2, row, column);
+  const auto [row, column] = ReadPosition(record);
   cells_.AddNumber(row, column, LeDouble(record.data, kCellHeaderBytes));
 }
 
 void CellRecordReader::ReadRk(const Record& record) {
   RequireAtLeast(file_, record, kRkBytes);
-  std::uint16_t row = 0, column = 0;
-  ReadPosition(record, 2, row, column);
+  const auto [row, column] = ReadPosition(record);
   cells_.AddNumber(row, column, RkNumber(Le32(record.data, kCellHeaderBytes)));
 }
 
@@ -125,8 +122,7 @@ void CellRecordReader::ReadMulRk(const Record& record) {
 
 void CellRecordReader::ReadLabelSst(const Record& record) {
   RequireAtLeast(file_, record, kLabelSstBytes);
-  std::uint16_t row = 0, column = 0;
-  ReadPosition(record, 2, row, column);
+  const auto [row, column] = ReadPosition(record);
   const std::uint32_t index = Le32(record.data, kCellHeaderBytes);
   if (index >= shared_strings_) {
     // The table may hold fewer strings than its count claims: the cell is where that shows.
@@ -139,8 +135,7 @@ void CellRecordReader::ReadLabelSst(const Record& record) {
 
 void CellRecordReader::ReadLabel(const Record& record) {
   RequireAtLeast(file_, record, kCellHeaderBytes);
-  std::uint16_t row = 0, column = 0;
-  ReadPosition(record, 2, row, column);
+  const auto [row, column] = ReadPosition(record);
   // RSTRING's formatting runs follow the text and are passed over.
   cells_.AddText(row, column, ReadText(file_, record, kCellHeaderBytes, 2, coding_));
 }
@@ -159,15 +154,13 @@ void CellRecordReader::AddBoolOrError(const Record& record, std::uint16_t row, s
 
 void CellRecordReader::ReadBoolErr(const Record& record) {
   RequireAtLeast(file_, record, kBoolErrBytes);
-  std::uint16_t row = 0, column = 0;
-  ReadPosition(record, 2, row, column);
+  const auto [row, column] = ReadPosition(record);
   AddBoolOrError(record, row, column, record.data[kCellHeaderBytes], record.data[kCellHeaderBytes + 1] != 0);
 }
 
 void CellRecordReader::ReadFormula(const Record& record, RecordCursor& cursor) {
   RequireAtLeast(file_, record, kFormulaResultAt + kFormulaResultBytes);
-  std::uint16_t row = 0, column = 0;
-  ReadPosition(record, 2, row, column);
+  const auto [row, column] = ReadPosition(record);
   const auto result = record.data.subspan(kFormulaResultAt, kFormulaResultBytes);
   if (Le16(result, 6) != kFormulaNotNumber) {
     cells_.AddNumber(row, column, LeDouble(result, 0));

@@ -38,8 +38,12 @@ class CellRecordReader {
   void ReadFormula(const Record& record, RecordCursor& cursor);
   std::string ReadStringRecord(const Record& formula, RecordCursor& cursor);
 
-  // The record's row and column (at `column_at`), checked.
-  void ReadPosition(const Record& record, std::size_t column_at, std::uint16_t& row, std::uint16_t& column) const;
+  struct CellPosition {
+    std::uint16_t row;
+    std::uint16_t column;
+  };
+  // The row and column a cell record starts with, checked.
+  CellPosition ReadPosition(const Record& record) const;
   // Throws unless the column lies in the sheet and the sheet has room for another cell.
   void CheckRoom(const Record& record, std::size_t column) const;
   void AddBoolOrError(const Record& record, std::uint16_t row, std::uint16_t column, std::uint8_t value, bool error);

@@ -2,11 +2,9 @@
 #include "workbook/xls/xls_reader.h"
 
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <istream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "workbook/file_error.h"

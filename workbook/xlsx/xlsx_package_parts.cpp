@@ -3,7 +3,6 @@
 
 #include <expat.h>
 
-#include <cctype>
 #include <climits>
 #include <functional>
 #include <memory>
