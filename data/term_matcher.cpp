@@ -17,11 +17,12 @@ bool TermMatcher::Matches(const CellView& surname, const CellView& given_name) {
 }
 
 std::uint8_t TermMatcher::TermsInCell(const CellView& cell) {
-  const auto work_out = [&] {
-    return static_cast<std::uint8_t>(kWorkedOut | TermsIn(terms_, CellText(cell, scratch_)));
-  };
-  if (cell.shared_string == kNoSharedString) return work_out();
-  return terms_in_string_.Of(cell.shared_string, work_out);
+  if (cell.shared_string == kNoSharedString) return WorkOut(cell);
+  return terms_in_string_.Of(cell.shared_string, [&] { return WorkOut(cell); });
+}
+
+std::uint8_t TermMatcher::WorkOut(const CellView& cell) {
+  return static_cast<std::uint8_t>(kWorkedOut | TermsIn(terms_, CellText(cell, scratch_)));
 }
 
 }  // namespace parvane

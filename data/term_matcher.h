@@ -23,6 +23,7 @@ class TermMatcher {
   static constexpr std::uint8_t kWorkedOut = 4;
 
   std::uint8_t TermsInCell(const CellView& cell);
+  std::uint8_t WorkOut(const CellView& cell);
 
   SearchTerms terms_;
   bool every_row_ = false;
