@@ -161,7 +161,7 @@ class WorksheetReader {
       ++next;
     }
     block->next_row = next;
-    direct_.take(end - start);
+    direct_.skip(end - start);
     return true;
   }
 
