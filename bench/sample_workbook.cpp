@@ -28,7 +28,7 @@ constexpr int kFirstYear = 2000;
 constexpr int kLastYear = 2024;
 constexpr std::size_t kColumns = 7;
 // Bumped whenever the generated content changes, so a stale cache is not measured.
-constexpr std::string_view kDataVersion = "v1";
+constexpr std::string_view kDataVersion = "v2";
 
 constexpr std::array<std::string_view, 7> kHeader = {"employer",    "surname",          "given_name", "position",
                                                      "salary_paid", "taxable_benefits", "year"};
@@ -38,9 +38,20 @@ constexpr std::array<std::string_view, 24> kSyllables = {"KA",  "LO",  "MI",  "R
 constexpr std::array<std::string_view, 12> kEmployerKinds = {
     "Ministry of ", "University of ", "Hospital of ", "City of ",  "College of ", "Board of ",
     "Agency of ",   "Library of ",    "Police of ",   "Court of ", "Museum of ",  "Water Authority of "};
-constexpr std::array<std::string_view, 16> kPositions = {
-    "Analyst", "Senior Analyst", "Director",  "Manager",         "Professor",  "Nurse",   "Constable", "Engineer",
-    "Clerk",   "Registrar",      "Librarian", "Deputy Minister", "Technician", "Counsel", "Curator",   "Coordinator"};
+// Positions as real lists spell them: a rank, a field and a role, 4 x 5 x 16 = 320 in all.
+constexpr std::array<std::string_view, 4> kRanks = {"", "Senior ", "Assistant ", "Principal "};
+constexpr std::array<std::string_view, 5> kFields = {"", "Policy ", "Finance ", "Research ", "Records "};
+constexpr std::array<std::string_view, 16> kRoles = {
+    "Analyst", "Officer",   "Director",  "Manager",         "Advisor",    "Nurse",   "Inspector", "Engineer",
+    "Clerk",   "Registrar", "Librarian", "Deputy Minister", "Technician", "Counsel", "Curator",   "Coordinator"};
+// A few dozen employers, each with its own few dozen of those positions, as a public list of one
+// region has them: people share a job with a few dozen others, so a person has peers.
+constexpr std::size_t kEmployers = 40;
+constexpr std::size_t kPositionsPerEmployer = 60;
+// People mostly keep their job: about one in twelve moves in a year, three in four of those to
+// another position of the same employer.
+constexpr std::size_t kMoveOneIn = 12;
+constexpr std::size_t kMoveWithinOneIn = 4;
 
 // Real name lengths: given names of two to four syllables and surnames of three to five, about
 // one syllable in twelve with an accented capital, kept to full names of 15 to 30 bytes. Given
@@ -95,14 +106,23 @@ std::vector<std::string> DistinctWords(Random& random, std::size_t count, std::s
 struct Person {
   std::string surname;
   std::string given_name;
-  std::string employer;
-  std::string position;
   double salary;
+  double yearly_raise;  // of the first year's salary
   int first_year;
+  std::uint16_t job;  // the job of the next row, as Jobs numbers them
+};
+
+// Every employer's positions: job j is position position_of[j] at employer j / kPositionsPerEmployer.
+struct Jobs {
+  std::vector<std::string> employers;
+  std::vector<std::string> positions;
+  std::vector<std::uint16_t> position_of;
 };
 
 struct SampleRow {
   const Person* person;
+  const std::string* employer;
+  const std::string* position;
   int year;
   double salary;
   double benefits;
@@ -130,36 +150,76 @@ void GiveRealNames(std::vector<Person>& people) {
   }
 }
 
+Jobs MakeJobs(Random& random) {
+  Jobs jobs;
+  std::unordered_map<std::string, bool> seen;
+  while (jobs.employers.size() < kEmployers) {
+    std::string place = Word(random, 2 + random.below(2));
+    for (std::size_t i = 1; i < place.size(); ++i) place[i] = static_cast<char>(std::tolower(place[i]));
+    std::string employer = std::string(kEmployerKinds[random.below(kEmployerKinds.size())]) + place;
+    if (seen.try_emplace(employer, true).second) jobs.employers.push_back(std::move(employer));
+  }
+  for (std::string_view rank : kRanks)
+    for (std::string_view field : kFields)
+      for (std::string_view role : kRoles)
+        jobs.positions.push_back(std::string(rank) + std::string(field) + std::string(role));
+  std::vector<std::uint16_t> order(jobs.positions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint16_t>(i);
+  for (std::size_t e = 0; e < kEmployers; ++e) {
+    // A partial shuffle: the employer's positions are distinct.
+    for (std::size_t i = 0; i < kPositionsPerEmployer; ++i) {
+      std::swap(order[i], order[i + random.below(order.size() - i)]);
+      jobs.position_of.push_back(order[i]);
+    }
+  }
+  return jobs;
+}
+
+std::uint16_t NextJob(Random& random, std::uint16_t job) {
+  if (random.below(kMoveWithinOneIn) != 0) {
+    const std::size_t employer = job / kPositionsPerEmployer;
+    return static_cast<std::uint16_t>(employer * kPositionsPerEmployer + random.below(kPositionsPerEmployer));
+  }
+  return static_cast<std::uint16_t>(random.below(kEmployers * kPositionsPerEmployer));
+}
+
+struct RowPlan {
+  std::uint32_t person;
+  std::uint16_t year;
+  std::uint16_t job;
+};
+
 // Every data row, in the shuffled order the workbooks share.
 void ForEachRow(Names names, const std::function<void(const SampleRow&)>& on_row) {
   Random random{20240601};
+  const Jobs jobs = MakeJobs(random);
   std::vector<Person> people(kPeople);
   for (Person& p : people) {
     p.surname = Word(random, 2 + random.below(2));
     p.given_name = Word(random, 2);
-    std::string place = Word(random, 2 + random.below(2));
-    for (std::size_t i = 1; i < place.size(); ++i) place[i] = static_cast<char>(std::tolower(place[i]));
-    p.employer = std::string(kEmployerKinds[random.below(kEmployerKinds.size())]) + place;
-    p.position = kPositions[random.below(kPositions.size())];
+    p.job = static_cast<std::uint16_t>(random.below(kEmployers * kPositionsPerEmployer));
     p.salary = 40000 + static_cast<double>(random.below(120000));
+    p.yearly_raise = 0.005 + static_cast<double>(random.below(31)) / 1000;
     p.first_year = kFirstYear + static_cast<int>(random.below(kLastYear - kFirstYear + 1));
   }
   if (names == Names::RealLength) GiveRealNames(people);
-  std::vector<std::pair<std::uint32_t, std::uint16_t>> rows;
+  std::vector<RowPlan> rows;
   rows.reserve(kSampleDataRows);
   for (std::size_t i = 0; rows.size() < kSampleDataRows; i = (i + 1) % kPeople) {
     Person& p = people[i];
     const int year = p.first_year;
-    rows.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(year));
+    rows.push_back(RowPlan{static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(year), p.job});
+    if (random.below(kMoveOneIn) == 0) p.job = NextJob(random, p.job);
     p.first_year = year == kLastYear ? kFirstYear : year + 1;
   }
   for (std::size_t i = rows.size() - 1; i > 0; --i) std::swap(rows[i], rows[random.below(i + 1)]);
-  for (const auto& [index, year] : rows) {
-    const Person& p = people[index];
-    const double salary =
-        static_cast<double>(static_cast<std::int64_t>(p.salary * (1 + 0.021 * (year - kFirstYear)) * 100)) / 100;
+  for (const RowPlan& row : rows) {
+    const Person& p = people[row.person];
+    const double raised = p.salary * (1 + p.yearly_raise * (row.year - kFirstYear));
+    const double salary = static_cast<double>(static_cast<std::int64_t>(raised * 100)) / 100;
     const double benefits = static_cast<double>(static_cast<std::int64_t>(salary * 3.7)) / 100;
-    on_row(SampleRow{&p, year, salary, benefits});
+    on_row(SampleRow{&p, &jobs.employers[row.job / kPositionsPerEmployer], &jobs.positions[jobs.position_of[row.job]],
+                     row.year, salary, benefits});
   }
 }
 
@@ -179,10 +239,10 @@ void WriteWithXlsxWriter(const std::filesystem::path& path, Names names) {
   }
   lxw_row_t row = 1;
   ForEachRow(names, [&](const SampleRow& r) {
-    worksheet_write_string(sheet, row, 0, r.person->employer.c_str(), nullptr);
+    worksheet_write_string(sheet, row, 0, r.employer->c_str(), nullptr);
     worksheet_write_string(sheet, row, 1, r.person->surname.c_str(), nullptr);
     worksheet_write_string(sheet, row, 2, r.person->given_name.c_str(), nullptr);
-    worksheet_write_string(sheet, row, 3, r.person->position.c_str(), nullptr);
+    worksheet_write_string(sheet, row, 3, r.position->c_str(), nullptr);
     worksheet_write_number(sheet, row, 4, r.salary, nullptr);
     worksheet_write_number(sheet, row, 5, r.benefits, nullptr);
     worksheet_write_number(sheet, row, 6, r.year, nullptr);
@@ -233,8 +293,7 @@ void WritePretty(const std::filesystem::path& path) {
   ForEachRow(Names::Syllables, [&](const SampleRow& r) {
     const std::string number = std::to_string(row);
     sheet += "    <row r=\"" + number + "\">\n";
-    const std::array<const std::string*, 4> texts = {&r.person->employer, &r.person->surname, &r.person->given_name,
-                                                     &r.person->position};
+    const std::array<const std::string*, 4> texts = {r.employer, &r.person->surname, &r.person->given_name, r.position};
     for (std::size_t c = 0; c < texts.size(); ++c) {
       const auto [at, added] = index.try_emplace(*texts[c], strings.size());
       if (added) strings.push_back(&at->first);

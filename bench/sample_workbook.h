@@ -23,7 +23,8 @@ struct SampleWorkbook {
 // first the headline, names as long as real ones (full names of 15 to 30 bytes, some accented
 // letters) as libxlsxwriter saves it; then short syllable names as libxlsxwriter saves them
 // (shared strings), and a pretty-printed copy of those as other programs save it (indented XML,
-// the header row as inline strings, numbers with 21 significant digits).
+// the header row as inline strings, numbers with 21 significant digits). In all three, 100,000
+// people work in 320 positions across 40 employers and mostly keep their job from year to year.
 std::vector<SampleWorkbook> SampleWorkbooks();
 
 // A CPI workbook for 2000 to 2024, as the selection cases read it.
