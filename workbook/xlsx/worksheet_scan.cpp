@@ -162,7 +162,7 @@ class WorksheetReader {
       ++next;
     }
     block->next_row = next;
-    direct_.take(end - start);
+    direct_.skip(end - start);
     return true;
   }
 

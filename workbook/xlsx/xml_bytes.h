@@ -5,8 +5,8 @@
 // must agree, or a tag read the fast way would differ from the same tag read the general way.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -47,25 +47,26 @@ namespace detail {
 
 // The byte searches here look 16 bytes at a time where SSE2 is there (every x86-64): runs
 // here are short and of varying length, and a byte loop pays a mispredicted branch at each end.
-#if defined(__SSE2__)
 inline constexpr std::ptrdiff_t kVectorBytes = 16;
-
+#if defined(__SSE2__)
 inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Equal(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
 inline unsigned Mask(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
 #endif
 
-// Whether the searches below look 16 bytes at a time (the default) or one byte at a time, as
-// they do where SSE2 is not there. The fuzz target compares the two; nothing else turns it off.
-inline std::atomic<bool> vector_byte_scans{true};
-inline void SetVectorByteScans(bool on) { vector_byte_scans.store(on, std::memory_order_relaxed); }
-[[gnu::always_inline]] inline bool VectorByteScans() { return vector_byte_scans.load(std::memory_order_relaxed); }
+// The searches below look 16 bytes at a time while that many are left, or, once the fuzz
+// target has asked for the one-byte-at-a-time path it compares them with, never. A plain
+// variable, read once per search: set only while no scan runs (threads started after see it).
+inline std::ptrdiff_t vector_scan_bytes = kVectorBytes;
+inline void SetVectorByteScans(bool on) {
+  vector_scan_bytes = on ? kVectorBytes : std::numeric_limits<std::ptrdiff_t>::max();
+}
 
 [[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
   if (p < stop && !IsXmlSpace(*p)) return p;
 #if defined(__SSE2__)
   constexpr unsigned kAll = 0xFFFF;
-  while (VectorByteScans() && stop - p >= kVectorBytes) {
+  while (stop - p >= vector_scan_bytes) {
     const __m128i b = Load(p);
     const __m128i space =
         _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
@@ -81,7 +82,7 @@ inline void SetVectorByteScans(bool on) { vector_byte_scans.store(on, std::memor
 // The first of the three bytes a, b, c from p on, or `stop`.
 [[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
 #if defined(__SSE2__)
-  while (VectorByteScans() && stop - p >= kVectorBytes) {
+  while (stop - p >= vector_scan_bytes) {
     const __m128i bytes = Load(p);
     const unsigned hits = Mask(_mm_or_si128(_mm_or_si128(Equal(bytes, a), Equal(bytes, b)), Equal(bytes, c)));
     if (hits != 0) return p + __builtin_ctz(hits);

@@ -198,7 +198,11 @@ void XmlScanner::Direct::take_end_tag(std::size_t n) {
   s_.pos_ += n;
 }
 
-void XmlScanner::Direct::skip_unbuffered(std::uint64_t n) {
+void XmlScanner::Direct::skip(std::uint64_t n) {
+  if (n <= s_.end_ - s_.pos_) {
+    s_.pos_ += static_cast<std::size_t>(n);
+    return;
+  }
   n -= s_.end_ - s_.pos_;
   s_.base_ += s_.end_;
   s_.pos_ = 0;

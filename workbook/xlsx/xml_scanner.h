@@ -134,15 +134,11 @@ class XmlScanner::Direct {
   // Reads on until `n` bytes are buffered; false when the part ends first or `n` is past the
   // longest token.
   bool ensure(std::size_t n);
-  // Takes `n` bytes of whole elements or white space, which may run past what is buffered (the
-  // caller read them elsewhere).
-  void take(std::uint64_t n) {
-    if (n <= s_.end_ - s_.pos_) {
-      s_.pos_ += static_cast<std::size_t>(n);
-    } else {
-      skip_unbuffered(n);
-    }
-  }
+  // Takes `n` bytes of whole elements or white space, at most what is buffered.
+  void take(std::size_t n) { s_.pos_ += n; }
+  // Takes `n` bytes of whole elements that may run past what is buffered (the caller read them
+  // elsewhere).
+  void skip(std::uint64_t n);
   // Takes a start tag of `n` bytes whose name, `name_bytes` long, follows its '<'; the element
   // is then open as if next() had read it (and its attributes are not kept).
   void take_start_tag(std::size_t n, std::size_t name_bytes);
@@ -159,7 +155,6 @@ class XmlScanner::Direct {
  private:
   friend class XmlScanner;
   explicit Direct(XmlScanner& scanner) : s_(scanner) {}
-  void skip_unbuffered(std::uint64_t n);
 
   XmlScanner& s_;
 };
