@@ -34,9 +34,11 @@ class OpenAddressingTable {
     }
   }
 
-  // Asks for the key's home slot ahead of a Find: the keys of shuffled rows land far apart, and
-  // the slots of several can be on their way from memory together.
-  void Prefetch(Key key) const { __builtin_prefetch(&slots_[HomeSlot(key, slots_.size() - 1)]); }
+  // The slot a Find for `key` probes first. The keys of shuffled rows land far apart, so a caller
+  // may prefetch it for several keys ahead of their Finds, to have the slots on their way from
+  // memory together. (The caller prefetches: GCC takes a function that only prefetches for one
+  // without effects and drops calls to it.)
+  const void* HomeAddress(Key key) const { return &slots_[HomeSlot(key, slots_.size() - 1)]; }
 
  private:
   struct Slot {

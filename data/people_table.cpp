@@ -35,7 +35,7 @@ std::vector<ListEntry> PeopleTable::TakeEntries() {
 }
 
 void PeopleTable::Flush() {
-  for (const PendingRow& row : pending_) pairs_.Prefetch(row.key);
+  for (const PendingRow& row : pending_) __builtin_prefetch(pairs_.HomeAddress(row.key));
   for (const PendingRow& row : pending_) {
     SetPosition(EntryOfPair(row.key, row.given_name, row.surname), row.position, row.position_text);
   }
