@@ -28,6 +28,19 @@ const char* FindRowStart(const char* p, const char* own_end, const char* stop) {
   return stop;
 }
 
+// Keeps the row the builder holds, read from p up to q, with the block's rows read ahead.
+void KeepRow(const char* p, const char* q, bool after_space, RowBuilder& builder, Block& block) {
+  const std::span<const CellView> cells = builder.finish();
+  const std::size_t first = block.cells.size();
+  block.cells.insert(block.cells.end(), cells.begin(), cells.end());
+  for (const ArenaText& t : builder.arena_texts())
+    block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
+  block.arena.append(builder.arena());
+  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data.get()),
+                                block.start + static_cast<std::uint64_t>(q - block.data.get()), after_space,
+                                builder.row(), builder.width(), first, cells.size()});
+}
+
 // Reads the row at p the fast way, as the scan would; nullptr when it is not a row of the
 // common shape or fails a check (the scan then reads it itself and names the problem).
 const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowBuilder& builder, Block& block) {
@@ -60,15 +73,7 @@ const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowB
       break;
     }
   }
-  const std::span<const CellView> cells = builder.finish();
-  const std::size_t first = block.cells.size();
-  block.cells.insert(block.cells.end(), cells.begin(), cells.end());
-  for (const ArenaText& t : builder.arena_texts())
-    block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
-  block.arena.append(builder.arena());
-  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data.get()),
-                                block.start + static_cast<std::uint64_t>(q - block.data.get()), after_space,
-                                builder.row(), builder.width(), first, cells.size()});
+  KeepRow(p, q, after_space, builder, block);
   return q;
 }
 
