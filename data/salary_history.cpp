@@ -38,18 +38,26 @@ std::array<CellValue, kReportColumnCount> YearRecord::values() const {
   return values;
 }
 
-long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
-  if (cell.is_number()) {
-    const double year = std::trunc(cell.number());
-    if (!std::isfinite(year) || std::fabs(year) > kLargestYear) {
-      throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a calendar year");
-    }
+std::optional<long> WholeYearOf(const CellView& cell) {
+  if (cell.is_number) {
+    const double year = std::trunc(cell.number);
+    if (!std::isfinite(year) || std::fabs(year) > kLargestYear) return std::nullopt;
     return static_cast<long>(year);
   }
-  const std::string& text = cell.text();
-  const std::optional<double> year = text.size() <= kMostYearDigits ? ParseDecimal(text, kYearText) : std::nullopt;
-  if (!year) throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a whole number");
+  const std::optional<double> year =
+      cell.text.size() <= kMostYearDigits ? ParseDecimal(cell.text, kYearText) : std::nullopt;
+  if (!year) return std::nullopt;
   return static_cast<long>(*year);
+}
+
+long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
+  const CellView view = cell.is_number() ? CellView{true, cell.number(), {}} : CellView{false, 0, cell.text()};
+  const std::optional<long> year = WholeYearOf(view);
+  if (!year) {
+    const char* problem = cell.is_number() ? " is not a calendar year" : " is not a whole number";
+    throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + problem);
+  }
+  return *year;
 }
 
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
@@ -62,6 +70,7 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   FullNameMatcher person(full_name);
   std::set<long> repeated_years;
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
+    result.peer_rows.Add(row);
     if (!person.Matches(row.cell(kGivenName), row.cell(kSurname))) return;
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
     const long year = YearOf(record.row[kYear], salaries_file, row.index);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/cpi_workbook.h"
+#include "data/peers.h"
 #include "data/report_columns.h"
 #include "data/salary_row.h"
 
@@ -41,11 +42,13 @@ struct HistoryResult {
   // Years, ascending, for which the salaries sheet has more than one of the person's rows: the
   // last in sheet order is the one kept, so a full name shared by two people reads as one history.
   std::vector<long> years_with_several_rows;
+  // Every row of the salaries sheet as the peers need it, from the same pass.
+  PeerRows peer_rows;
 };
 
 // Builds the history of the person whose given name, a space and surname equal `full_name`
-// exactly. Writes each matched row and then the years found to `trace`, a line each, flushed.
-// Opens the salaries workbook and then the CPI workbook; both are released when it returns or
+// exactly, and keeps every row for the person's peers. Writes each matched row and then the years found to `trace`, a
+// line each, flushed. Opens the salaries workbook and then the CPI workbook; both are released when it returns or
 // throws. Throws FileError (Kind::Content for a year or CPI cell that cannot be used).
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
                        const std::string& full_name, std::ostream& trace);
@@ -55,7 +58,9 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
 void ComputeSalaryChanges(SalaryHistory& history, const std::filesystem::path& salaries_file);
 
 // The whole-number year of a salaries cell: a number truncated toward zero, or a text of
-// decimal digits. Throws FileError naming the row.
+// decimal digits; none for anything else.
+std::optional<long> WholeYearOf(const CellView& cell);
+// The same, throwing FileError naming the row where there is none.
 long YearOf(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row);
 
 }  // namespace parvane

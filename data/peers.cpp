@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+#include "data/peers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "data/buying_power.h"
+#include "data/salary_history.h"
+#include "data/salary_row.h"
+#include "workbook/number_format.h"
+
+namespace parvane {
+namespace {
+
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+// 96 KiB of rows a block: a year's last block, partly filled, leaves little unused.
+constexpr std::size_t kBlockRows = 4096;
+// The years looked up without hashing: from a few decades before the first one met to a few
+// centuries after; others (typing errors, mostly) take the hash.
+constexpr long kNearYearsBefore = 64;
+constexpr std::size_t kNearYears = 512;
+
+std::string TextOf(const CellValue& cell) { return cell.is_text() ? cell.text() : FormatNumber(cell.number()); }
+
+template <class Blocks, class Visit>
+void ForEachRow(const Blocks& blocks, const Visit& visit) {
+  for (const auto& block : blocks)
+    for (const auto& row : block) visit(row);
+}
+
+}  // namespace
+
+// A full name met in the job in the last year, with the salaries of its counting rows.
+struct PeerRows::Candidate {
+  bool in_job = true;  // whether the last row of the last year is in the job
+  double last_salary = kNotANumber;
+  double first_salary = kNotANumber;
+};
+
+// The hot path: every row of the sheet passes here on the thread that reads the sheet.
+void PeerRows::Add(const RowView& row) {
+  const std::optional<long> year = WholeYearOf(row.cell(kYear));
+  if (!year) return;
+  const CellView salary = row.cell(kSalaryPaid);
+  const Row kept{TextId(row.cell(kGivenName)), TextId(row.cell(kSurname)), TextId(row.cell(kEmployer)),
+                 TextId(row.cell(kPosition)), salary.is_number ? salary.number : kNotANumber};
+  std::vector<std::vector<Row>>& blocks = YearOf(*year).blocks;
+  if (blocks.empty() || blocks.back().size() == kBlockRows) {
+    blocks.emplace_back();
+    blocks.back().reserve(kBlockRows);
+  }
+  blocks.back().push_back(kept);
+}
+
+PeerRows::Year& PeerRows::YearOf(long year) {
+  // A year before the base wraps around to a place far beyond the table.
+  const auto place = static_cast<std::size_t>(year - year_base_);
+  if (place < near_years_.size() && near_years_[place] != 0) return years_[near_years_[place] - 1];
+  return NewYear(year);
+}
+
+PeerRows::Year& PeerRows::NewYear(long year) {
+  if (near_years_.empty()) {
+    year_base_ = year - kNearYearsBefore;
+    near_years_.assign(kNearYears, 0);
+  }
+  const auto [found, added] = year_places_.try_emplace(year, years_.size());
+  if (added) years_.emplace_back();
+  const auto place = static_cast<std::size_t>(year - year_base_);
+  if (place < near_years_.size()) near_years_[place] = static_cast<std::uint32_t>(found->second + 1);
+  return years_[found->second];
+}
+
+const PeerRows::Year* PeerRows::FindYear(long year) const {
+  const auto found = year_places_.find(year);
+  return found == year_places_.end() ? nullptr : &years_[found->second];
+}
+
+std::uint32_t PeerRows::TextId(const CellView& cell) {
+  // kNoSharedString is never below the size.
+  if (cell.shared_string < ids_of_shared_.size()) {
+    const std::uint32_t id = ids_of_shared_[cell.shared_string];
+    if (id != 0) return id - 1;
+  }
+  return TextIdFirstMet(cell);
+}
+
+std::uint32_t PeerRows::TextIdFirstMet(const CellView& cell) {
+  if (cell.shared_string == kNoSharedString) return Intern(CellText(cell, scratch_));
+  if (cell.shared_string >= ids_of_shared_.size()) ids_of_shared_.resize(std::size_t{cell.shared_string} + 1, 0);
+  const std::uint32_t id = Intern(cell.text);
+  ids_of_shared_[cell.shared_string] = id + 1;
+  return id;
+}
+
+std::uint32_t PeerRows::Intern(std::string_view text) {
+  const auto found = ids_of_text_.find(text);
+  if (found != ids_of_text_.end()) return found->second;
+  const auto id = static_cast<std::uint32_t>(texts_.size());
+  texts_.emplace_back(text);
+  ids_of_text_.emplace(std::string(text), id);
+  return id;
+}
+
+std::optional<std::uint32_t> PeerRows::FindId(std::string_view text) const {
+  const auto found = ids_of_text_.find(text);
+  if (found == ids_of_text_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string_view PeerRows::FullName(const Row& row, std::string& scratch) const {
+  scratch.assign(texts_[row.given_name]).append(1, ' ').append(texts_[row.surname]);
+  return scratch;
+}
+
+// Every other full name with a row in the job in the last year.
+PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const Job& job, std::string_view full_name) const {
+  Candidates candidates;
+  std::string name;
+  ForEachRow(last_year.blocks, [&](const Row& row) {
+    if (job.Holds(row) && FullName(row, name) != full_name) candidates.try_emplace(name);
+  });
+  return candidates;
+}
+
+// The text ids that begin a candidate's full name before a space: a row whose given name is
+// none of them is no candidate's, and its full name need not be built.
+std::vector<bool> PeerRows::GivenNamesOf(const Candidates& candidates) const {
+  std::vector<bool> given(texts_.size(), false);
+  for (const auto& entry : candidates) {
+    const std::string_view name = entry.first;
+    for (std::size_t space = name.find(' '); space != std::string_view::npos; space = name.find(' ', space + 1)) {
+      if (const std::optional<std::uint32_t> id = FindId(name.substr(0, space))) given[*id] = true;
+    }
+  }
+  return given;
+}
+
+void PeerRows::ForEachCandidateRow(const Year& year, Candidates& candidates,
+                                   const std::function<void(Candidate&, const Row&)>& settle) const {
+  const std::vector<bool> given = GivenNamesOf(candidates);
+  std::string name;
+  ForEachRow(year.blocks, [&](const Row& row) {
+    if (!given[row.given_name]) return;
+    const auto candidate = candidates.find(FullName(row, name));
+    if (candidate != candidates.end()) settle(candidate->second, row);
+  });
+}
+
+std::vector<double> PeerRows::SalaryGrowthsOfPeers(const PeerQuery& query) const {
+  std::vector<double> growths;
+  const Year* first_year = FindYear(query.first_year);
+  const Year* last_year = FindYear(query.last_year);
+  const std::optional<std::uint32_t> employer = FindId(query.employer);
+  const std::optional<std::uint32_t> position = FindId(query.position);
+  if (query.first_year >= query.last_year || !first_year || !last_year || !employer || !position) return growths;
+  const Job job{*employer, *position};
+  Candidates candidates = NamesInJob(*last_year, job, query.full_name);
+  if (candidates.empty()) return growths;
+  // Rows of one year come in sheet order, so the last row of each full name settles it.
+  ForEachCandidateRow(*last_year, candidates, [&](Candidate& candidate, const Row& row) {
+    candidate.in_job = job.Holds(row);
+    candidate.last_salary = row.salary_paid;
+  });
+  ForEachCandidateRow(*first_year, candidates,
+                      [](Candidate& candidate, const Row& row) { candidate.first_salary = row.salary_paid; });
+  for (const auto& entry : candidates) {
+    const Candidate& candidate = entry.second;
+    // NaN compares false: a salary that is not a number fails both tests.
+    if (candidate.in_job && candidate.first_salary > 0 && !std::isnan(candidate.last_salary)) {
+      growths.push_back(candidate.last_salary / candidate.first_salary - 1);
+    }
+  }
+  std::sort(growths.begin(), growths.end());
+  return growths;
+}
+
+std::optional<double> Peers::median_salary_growth() const {
+  const std::size_t count = salary_growths.size();
+  if (count == 0) return std::nullopt;
+  if (count % 2 == 1) return salary_growths[count / 2];
+  return (salary_growths[count / 2 - 1] + salary_growths[count / 2]) / 2;
+}
+
+std::optional<Peers> PeersOver(const HistoryResult& result, const BuyingPower& power, std::string_view full_name) {
+  if (!power.buying_power_growth || !result.years_with_several_rows.empty()) return std::nullopt;
+  const auto last = result.history.find(power.last_year);
+  if (last == result.history.end()) return std::nullopt;
+  Peers peers{std::string(full_name),
+              TextOf(last->second.row[kEmployer]),
+              TextOf(last->second.row[kPosition]),
+              power.first_year,
+              power.last_year,
+              power.salary_growth.value_or(0),
+              {}};
+  peers.salary_growths = result.peer_rows.SalaryGrowthsOfPeers(
+      PeerQuery{peers.full_name, peers.employer, peers.position, peers.first_year, peers.last_year});
+  return peers;
+}
+
+}  // namespace parvane
