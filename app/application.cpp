@@ -19,6 +19,7 @@
 #include "app/user_text.h"
 #include "data/buying_power.h"
 #include "data/name_search.h"
+#include "data/peers.h"
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
 #include "report/verdict_text.h"
@@ -199,8 +200,9 @@ void Application::WriteData() {
     WriteReport(result.history, files_.output);
     const Table report = ReadReport(files_.output);
     if (report.row_count() > 0) {
-      const std::optional<VerdictLine> verdict = VerdictLineFor(BuyingPowerOver(result.history, result.cpi_table),
-                                                                ShownFileName(files_.Inflation_CPI_File, files_.root));
+      const std::optional<BuyingPower> power = BuyingPowerOver(result.history, result.cpi_table);
+      std::optional<VerdictLine> verdict = VerdictLineFor(power, ShownFileName(files_.Inflation_CPI_File, files_.root));
+      if (verdict && power) verdict->peers = PeersLineFor(PeersOver(result, *power, full_name));
       OpenChartWindow(report, QString::fromStdString(full_name),
                       QString::fromStdString(files_.output.parent_path().string()), verdict, &window_,
                       &SaveFailureText);

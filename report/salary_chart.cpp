@@ -89,6 +89,18 @@ std::vector<QCPCurve*> AddFills(QCPAxisRect* rect, const ChartSeries& series, Fi
   return curves;
 }
 
+// The peers line goes in the layout's row under the verdict's, and its text after the verdict's
+// in the accessible description.
+QCPTextElement* AddPeersLine(QCustomPlot& plot, const std::string& peers) {
+  const QString text = QString::fromStdString(peers);
+  plot.plotLayout()->insertRow(2);
+  auto* line = new QCPTextElement(&plot, text, QFont(plot.font().family(), kVerdictPointSize));
+  line->setTextColor(VerdictColour(VerdictTone::Neutral));
+  plot.plotLayout()->addElement(2, 0, line);
+  plot.setAccessibleDescription(plot.accessibleDescription() + "\n" + text);
+  return line;
+}
+
 QSharedPointer<QCPAxisTickerText> YearTicker(const std::vector<double>& years) {
   auto ticker = QSharedPointer<QCPAxisTickerText>::create();
   for (double year : years) ticker->addTick(year, QString::fromStdString(FormatNumber(year)));
@@ -128,6 +140,7 @@ SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const
     chart.verdict->setTextColor(VerdictColour(verdict->tone));
     plot.plotLayout()->addElement(1, 0, chart.verdict);
     plot.setAccessibleDescription(text);
+    if (verdict->peers) chart.peers = AddPeersLine(plot, *verdict->peers);
   }
 
   CloseFrame(chart.upper);
