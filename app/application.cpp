@@ -202,7 +202,7 @@ void Application::WriteData() {
     if (report.row_count() > 0) {
       const std::optional<BuyingPower> power = BuyingPowerOver(result.history, result.cpi_table);
       std::optional<VerdictLine> verdict = VerdictLineFor(power, ShownFileName(files_.Inflation_CPI_File, files_.root));
-      if (verdict && power) verdict->peers = PeersLineFor(PeersOver(result, *power, full_name));
+      if (verdict && power) verdict->peers = PeersLineFor(PeersOver(result, *power));
       OpenChartWindow(report, QString::fromStdString(full_name),
                       QString::fromStdString(files_.output.parent_path().string()), verdict, &window_,
                       &SaveFailureText);

@@ -8,7 +8,6 @@
 #include "data/buying_power.h"
 #include "data/salary_history.h"
 #include "data/salary_row.h"
-#include "workbook/number_format.h"
 
 namespace parvane {
 namespace {
@@ -20,8 +19,6 @@ constexpr std::size_t kBlockRows = 4096;
 // centuries after; others (typing errors, mostly) take the hash.
 constexpr long kNearYearsBefore = 64;
 constexpr std::size_t kNearYears = 512;
-
-std::string TextOf(const CellValue& cell) { return cell.is_text() ? cell.text() : FormatNumber(cell.number()); }
 
 template <class Blocks, class Visit>
 void ForEachRow(const Blocks& blocks, const Visit& visit) {
@@ -43,8 +40,8 @@ void PeerRows::Add(const RowView& row) {
   const std::optional<long> year = WholeYearOf(row.cell(kYear));
   if (!year) return;
   const CellView salary = row.cell(kSalaryPaid);
-  const Row kept{TextId(row.cell(kGivenName)), TextId(row.cell(kSurname)), TextId(row.cell(kEmployer)),
-                 TextId(row.cell(kPosition)), salary.is_number ? salary.number : kNotANumber};
+  const Row kept{TextRef(row.cell(kGivenName)), TextRef(row.cell(kSurname)), TextRef(row.cell(kEmployer)),
+                 TextRef(row.cell(kPosition)), salary.is_number ? salary.number : kNotANumber};
   std::vector<std::vector<Row>>& blocks = YearOf(*year).blocks;
   if (blocks.empty() || blocks.back().size() == kBlockRows) {
     blocks.emplace_back();
@@ -77,73 +74,64 @@ const PeerRows::Year* PeerRows::FindYear(long year) const {
   return found == year_places_.end() ? nullptr : &years_[found->second];
 }
 
-std::uint32_t PeerRows::TextId(const CellView& cell) {
+std::uint32_t PeerRows::TextRef(const CellView& cell) {
   // kNoSharedString is never below the size.
-  if (cell.shared_string < ids_of_shared_.size()) {
-    const std::uint32_t id = ids_of_shared_[cell.shared_string];
-    if (id != 0) return id - 1;
+  if (cell.shared_string < shared_met_.size() && shared_met_[cell.shared_string]) return cell.shared_string;
+  return TextRefFirstMet(cell);
+}
+
+std::uint32_t PeerRows::TextRefFirstMet(const CellView& cell) {
+  if (cell.shared_string == kNoSharedString) {
+    const std::string_view text = CellText(cell, scratch_);
+    const auto found = copied_refs_.find(text);
+    if (found != copied_refs_.end()) return found->second;
+    const auto ref = static_cast<std::uint32_t>(copied_.size()) | kCopied;
+    copied_refs_.emplace(copied_.emplace_back(text), ref);
+    return ref;
   }
-  return TextIdFirstMet(cell);
-}
-
-std::uint32_t PeerRows::TextIdFirstMet(const CellView& cell) {
-  if (cell.shared_string == kNoSharedString) return Intern(CellText(cell, scratch_));
-  if (cell.shared_string >= ids_of_shared_.size()) ids_of_shared_.resize(std::size_t{cell.shared_string} + 1, 0);
-  const std::uint32_t id = Intern(cell.text);
-  ids_of_shared_[cell.shared_string] = id + 1;
-  return id;
-}
-
-std::uint32_t PeerRows::Intern(std::string_view text) {
-  const auto found = ids_of_text_.find(text);
-  if (found != ids_of_text_.end()) return found->second;
-  const auto id = static_cast<std::uint32_t>(texts_.size());
-  texts_.emplace_back(text);
-  ids_of_text_.emplace(std::string(text), id);
-  return id;
-}
-
-std::optional<std::uint32_t> PeerRows::FindId(std::string_view text) const {
-  const auto found = ids_of_text_.find(text);
-  if (found == ids_of_text_.end()) return std::nullopt;
-  return found->second;
+  if (cell.shared_string >= shared_met_.size()) {
+    shared_met_.resize(std::size_t{cell.shared_string} + 1, 0);
+    shared_.resize(shared_met_.size());
+  }
+  shared_met_[cell.shared_string] = 1;
+  shared_[cell.shared_string] = cell.text;
+  return cell.shared_string;
 }
 
 std::string_view PeerRows::FullName(const Row& row, std::string& scratch) const {
-  scratch.assign(texts_[row.given_name]).append(1, ' ').append(texts_[row.surname]);
+  scratch.assign(TextOf(row.given_name)).append(1, ' ').append(TextOf(row.surname));
   return scratch;
 }
 
+bool PeerRows::InJob(const Row& row, const PeerQuery& query) const {
+  return TextOf(row.employer) == query.employer && TextOf(row.position) == query.position;
+}
+
 // Every other full name with a row in the job in the last year.
-PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const Job& job, std::string_view full_name) const {
+PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const PeerQuery& query) const {
   Candidates candidates;
   std::string name;
   ForEachRow(last_year.blocks, [&](const Row& row) {
-    if (job.Holds(row) && FullName(row, name) != full_name) candidates.try_emplace(name);
+    if (InJob(row, query) && FullName(row, name) != query.full_name) candidates.try_emplace(name);
   });
   return candidates;
 }
 
-// The text ids that begin a candidate's full name before a space: a row whose given name is
-// none of them is no candidate's, and its full name need not be built.
-std::vector<bool> PeerRows::GivenNamesOf(const Candidates& candidates) const {
-  std::vector<bool> given(texts_.size(), false);
-  for (const auto& entry : candidates) {
-    const std::string_view name = entry.first;
-    for (std::size_t space = name.find(' '); space != std::string_view::npos; space = name.find(' ', space + 1)) {
-      if (const std::optional<std::uint32_t> id = FindId(name.substr(0, space))) given[*id] = true;
-    }
-  }
-  return given;
-}
-
 void PeerRows::ForEachCandidateRow(const Year& year, Candidates& candidates,
                                    const std::function<void(Candidate&, const Row&)>& settle) const {
-  const std::vector<bool> given = GivenNamesOf(candidates);
+  // What may stand before a candidate's surname: a row whose given name is none of these is no
+  // candidate's, and its full name need not be built.
+  std::unordered_set<std::string_view> given_names;
+  for (const auto& entry : candidates) {
+    const std::string_view name = entry.first;
+    for (std::size_t space = name.find(' '); space != std::string_view::npos; space = name.find(' ', space + 1))
+      given_names.insert(name.substr(0, space));
+  }
   std::string name;
   ForEachRow(year.blocks, [&](const Row& row) {
-    if (!given[row.given_name]) return;
-    const auto candidate = candidates.find(FullName(row, name));
+    if (!given_names.contains(TextOf(row.given_name))) return;
+    FullName(row, name);
+    const auto candidate = candidates.find(name);
     if (candidate != candidates.end()) settle(candidate->second, row);
   });
 }
@@ -152,15 +140,12 @@ std::vector<double> PeerRows::SalaryGrowthsOfPeers(const PeerQuery& query) const
   std::vector<double> growths;
   const Year* first_year = FindYear(query.first_year);
   const Year* last_year = FindYear(query.last_year);
-  const std::optional<std::uint32_t> employer = FindId(query.employer);
-  const std::optional<std::uint32_t> position = FindId(query.position);
-  if (query.first_year >= query.last_year || !first_year || !last_year || !employer || !position) return growths;
-  const Job job{*employer, *position};
-  Candidates candidates = NamesInJob(*last_year, job, query.full_name);
+  if (query.first_year >= query.last_year || !first_year || !last_year) return growths;
+  Candidates candidates = NamesInJob(*last_year, query);
   if (candidates.empty()) return growths;
   // Rows of one year come in sheet order, so the last row of each full name settles it.
   ForEachCandidateRow(*last_year, candidates, [&](Candidate& candidate, const Row& row) {
-    candidate.in_job = job.Holds(row);
+    candidate.in_job = InJob(row, query);
     candidate.last_salary = row.salary_paid;
   });
   ForEachCandidateRow(*first_year, candidates,
@@ -183,19 +168,11 @@ std::optional<double> Peers::median_salary_growth() const {
   return (salary_growths[count / 2 - 1] + salary_growths[count / 2]) / 2;
 }
 
-std::optional<Peers> PeersOver(const HistoryResult& result, const BuyingPower& power, std::string_view full_name) {
-  if (!power.buying_power_growth || !result.years_with_several_rows.empty()) return std::nullopt;
-  const auto last = result.history.find(power.last_year);
-  if (last == result.history.end()) return std::nullopt;
-  Peers peers{std::string(full_name),
-              TextOf(last->second.row[kEmployer]),
-              TextOf(last->second.row[kPosition]),
-              power.first_year,
-              power.last_year,
-              power.salary_growth.value_or(0),
-              {}};
-  peers.salary_growths = result.peer_rows.SalaryGrowthsOfPeers(
-      PeerQuery{peers.full_name, peers.employer, peers.position, peers.first_year, peers.last_year});
+std::optional<Peers> PeersOver(const HistoryResult& result, const BuyingPower& power) {
+  if (!power.buying_power_growth || !result.years_with_several_rows.empty() || !result.peers) return std::nullopt;
+  if (result.peers->first_year != power.first_year || result.peers->last_year != power.last_year) return std::nullopt;
+  Peers peers = *result.peers;
+  peers.salary_growth = power.salary_growth.value_or(0);
   return peers;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "workbook/cell_value.h"
@@ -28,11 +29,19 @@ struct PeerQuery {
 };
 
 // What the peers need of every row of the salaries sheet, kept as the rows go by, before the
-// span is known. Per year of a row: its given name, surname, employer and position as text ids
-// (one id per distinct text, so ids compare as the texts do; a shared string's text is looked up
-// once per index) and its salary_paid, 24 bytes a row.
+// span is known: per year of a row, its given name, surname, employer and position as text
+// references and its salary_paid, 24 bytes a row. A shared string is referred to by its index
+// and read where the workbook holds it, so the texts of shared strings must stay valid (the
+// workbook open) until the peers are settled; other texts are copied once each.
 class PeerRows {
  public:
+  PeerRows() = default;
+  PeerRows(PeerRows&&) = default;
+  PeerRows& operator=(PeerRows&&) = default;
+  // The copied texts' index points into their own store.
+  PeerRows(const PeerRows&) = delete;
+  PeerRows& operator=(const PeerRows&) = delete;
+
   // Keeps the row under its year. A row whose year is no whole year (the heading row, a row
   // without cells) is no one's row in any year and is left out.
   void Add(const RowView& row);
@@ -50,7 +59,7 @@ class PeerRows {
 
  private:
   struct Row {
-    std::uint32_t given_name, surname, employer, position;  // text ids
+    std::uint32_t given_name, surname, employer, position;  // text references
     double salary_paid;                                     // NaN where the cell is not a number
   };
   // One year's rows in sheet order, in blocks that never move once filled, so a full sheet is
@@ -58,33 +67,28 @@ class PeerRows {
   struct Year {
     std::vector<std::vector<Row>> blocks;
   };
-  struct Job {
-    std::uint32_t employer, position;  // text ids
-    bool Holds(const Row& row) const { return row.employer == employer && row.position == position; }
-  };
   struct Candidate;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  using Candidates = std::unordered_map<std::string, Candidate, TextHash, std::equal_to<>>;
+  using Candidates = std::unordered_map<std::string, Candidate>;
 
   Year& YearOf(long year);
   Year& NewYear(long year);
   const Year* FindYear(long year) const;
-  std::uint32_t TextId(const CellView& cell);
-  std::uint32_t TextIdFirstMet(const CellView& cell);
-  std::uint32_t Intern(std::string_view text);
-  std::optional<std::uint32_t> FindId(std::string_view text) const;
+  std::uint32_t TextRef(const CellView& cell);
+  std::uint32_t TextRefFirstMet(const CellView& cell);
+  std::string_view TextOf(std::uint32_t ref) const { return ref & kCopied ? copied_[ref & ~kCopied] : shared_[ref]; }
   std::string_view FullName(const Row& row, std::string& scratch) const;
-  Candidates NamesInJob(const Year& last_year, const Job& job, std::string_view full_name) const;
-  std::vector<bool> GivenNamesOf(const Candidates& candidates) const;
+  bool InJob(const Row& row, const PeerQuery& query) const;
+  Candidates NamesInJob(const Year& last_year, const PeerQuery& query) const;
   void ForEachCandidateRow(const Year& year, Candidates& candidates,
                            const std::function<void(Candidate&, const Row&)>& settle) const;
 
-  std::vector<std::uint32_t> ids_of_shared_;  // per shared-string index: text id + 1; 0 not met yet
-  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> ids_of_text_;
-  std::vector<std::string> texts_;  // by text id
+  // A reference with this bit is an index into copied_; without, a shared-string index.
+  static constexpr std::uint32_t kCopied = 0x80000000u;
+
+  std::vector<std::uint8_t> shared_met_;  // per shared-string index: 1 once its text is in shared_
+  std::vector<std::string_view> shared_;
+  std::deque<std::string> copied_;  // a deque: its texts stay where they are as it grows
+  std::unordered_map<std::string_view, std::uint32_t> copied_refs_;
   std::vector<Year> years_;
   std::unordered_map<long, std::size_t> year_places_;  // year to its place in years_
   // The places of the years from year_base_ on, + 1 (0: none yet), looked up without hashing:
@@ -109,12 +113,11 @@ struct Peers {
   std::optional<double> median_salary_growth() const;
 };
 
-// The peers of the selected person `full_name` over the verdict's span, in the job of the
-// history's last-year row.
+// The peers of the selection as ReadData settled them, set beside the person's verdict.
 //
 // Edges: no peers where the verdict compares nothing: no buying power growth (nothing to compare,
 // or the price change unknown), or the history took a later row over an earlier one for some
 // year (rows of more than one person may be mixed, so the job may not be the person's).
-std::optional<Peers> PeersOver(const HistoryResult& result, const BuyingPower& power, std::string_view full_name);
+std::optional<Peers> PeersOver(const HistoryResult& result, const BuyingPower& power);
 
 }  // namespace parvane

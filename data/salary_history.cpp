@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "data/buying_power.h"
 #include "data/calendar_year.h"
 #include "data/full_name_matcher.h"
 #include "data/row_place.h"
@@ -28,6 +29,19 @@ std::string Shown(const CellValue& cell) {
 constexpr DecimalSpelling kYearText{DecimalSpelling::Sign::None, DecimalSpelling::Space::None,
                                     DecimalSpelling::Form::Digits};
 
+std::string TextOf(const CellValue& cell) { return cell.is_text() ? cell.text() : FormatNumber(cell.number()); }
+
+// The peers over the span a verdict covers, settled while the workbook holding their texts is open.
+std::optional<Peers> SettledPeers(const PeerRows& rows, const SalaryHistory& history, const std::string& full_name) {
+  const std::optional<PaidSpan> span = PaidSpanOf(history);
+  if (!span || span->first_year == span->last_year) return std::nullopt;
+  const SalaryRow& last = history.at(span->last_year).row;
+  Peers peers{full_name, TextOf(last[kEmployer]), TextOf(last[kPosition]), span->first_year, span->last_year, 0, {}};
+  peers.salary_growths = rows.SalaryGrowthsOfPeers(
+      PeerQuery{peers.full_name, peers.employer, peers.position, peers.first_year, peers.last_year});
+  return peers;
+}
+
 }  // namespace
 
 std::array<CellValue, kReportColumnCount> YearRecord::values() const {
@@ -38,14 +52,8 @@ std::array<CellValue, kReportColumnCount> YearRecord::values() const {
   return values;
 }
 
-std::optional<long> WholeYearOf(const CellView& cell) {
-  if (cell.is_number) {
-    const double year = std::trunc(cell.number);
-    if (!std::isfinite(year) || std::fabs(year) > kLargestYear) return std::nullopt;
-    return static_cast<long>(year);
-  }
-  const std::optional<double> year =
-      cell.text.size() <= kMostYearDigits ? ParseDecimal(cell.text, kYearText) : std::nullopt;
+std::optional<long> WholeYearOfText(std::string_view text) {
+  const std::optional<double> year = text.size() <= kMostYearDigits ? ParseDecimal(text, kYearText) : std::nullopt;
   if (!year) return std::nullopt;
   return static_cast<long>(*year);
 }
@@ -69,8 +77,9 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   SalaryHistory& history = result.history;
   FullNameMatcher person(full_name);
   std::set<long> repeated_years;
+  PeerRows peer_rows;
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
-    result.peer_rows.Add(row);
+    peer_rows.Add(row);
     if (!person.Matches(row.cell(kGivenName), row.cell(kSurname))) return;
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
     const long year = YearOf(record.row[kYear], salaries_file, row.index);
@@ -78,6 +87,7 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
     if (!history.insert_or_assign(year, std::move(record)).second) repeated_years.insert(year);
   });
   result.years_with_several_rows.assign(repeated_years.begin(), repeated_years.end());
+  if (repeated_years.empty()) result.peers = SettledPeers(peer_rows, history, full_name);
 
   std::vector<long> years;
   for (const auto& entry : history) years.push_back(entry.first);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/peers.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "data/buying_power.h"
 #include "data/salary_history.h"
 #include "tests/support/case_name.h"
+#include "tests/support/fixture_workbooks.h"
+#include "tests/support/test_support.h"
 
 namespace parvane {
 namespace {
@@ -159,21 +162,18 @@ TEST(Peers, ASpanOfOneYearHasNoPeers) {
   EXPECT_TRUE(rows.SalaryGrowthsOfPeers(Query(2024, 2024)).empty());
 }
 
-// The selection's peers: in the job of the history's last year, none without a verdict.
-HistoryResult WithHistory(const std::vector<Row>& rows) {
-  HistoryResult result;
-  result.peer_rows = Fed(rows);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows[r];
-    if (row.given_name.text() + " " + row.surname.text() != kPerson) continue;
-    const auto year = static_cast<long>(row.year.number());
-    result.history[year] =
-        YearRecord{{row.employer, row.surname, row.given_name, row.position, row.salary_paid, 0, row.year},
-                   r,
-                   std::nullopt,
-                   std::nullopt};
-  }
-  return result;
+// The selection's peers, settled by ReadData in its pass over the salaries sheet: in the job of
+// the history's last year, none without a verdict.
+std::optional<Peers> PeersRead(const std::vector<Row>& rows, const BuyingPower& power) {
+  testing::TempDir folder;
+  testing::SheetRows sheet = {
+      {"employer", "surname", "given_name", "position", "salary_paid", "taxable_benefits", "year"}};
+  for (const Row& row : rows)
+    sheet.push_back({row.employer, row.surname, row.given_name, row.position, row.salary_paid, 0, row.year});
+  testing::WriteXlsx(folder / "Salaries.xlsx", sheet);
+  testing::WriteXls(folder / "Inflation_CPI.xls", testing::CpiRows({{2014, 1.6}, {2024, 2.9}}));
+  std::ostringstream trace;
+  return PeersOver(ReadData(folder / "Salaries.xlsx", folder / "Inflation_CPI.xls", kPerson, trace), power);
 }
 
 BuyingPower Compared(long first_year, long last_year, double salary_growth) {
@@ -194,7 +194,7 @@ const std::vector<Row> kChangedPosition = {{"MARGOT", "QUILLFEATHER", kEmployer,
                                            {"BO", "FENWICK", kEmployer, "Policy Analyst", 110, 2024.0}};
 
 TEST(Peers, AreThoseOfTheLastYearsJob) {
-  const std::optional<Peers> peers = PeersOver(WithHistory(kChangedPosition), Compared(2014, 2024, 0.3), kPerson);
+  const std::optional<Peers> peers = PeersRead(kChangedPosition, Compared(2014, 2024, 0.3));
   ASSERT_TRUE(peers.has_value());
   EXPECT_EQ(peers->full_name, kPerson);
   EXPECT_EQ(peers->employer, kEmployer);
@@ -207,20 +207,19 @@ TEST(Peers, AreThoseOfTheLastYearsJob) {
 }
 
 TEST(Peers, NoneWhereTheVerdictComparesNothing) {
-  const HistoryResult result = WithHistory(kChangedPosition);
   BuyingPower unknown_prices = Compared(2014, 2024, 0.3);
   unknown_prices.price_growth.reset();
   unknown_prices.buying_power_growth.reset();
   unknown_prices.year_without_cpi = 2017;
-  EXPECT_FALSE(PeersOver(result, unknown_prices, kPerson)) << "the price change is unknown";
+  EXPECT_FALSE(PeersRead(kChangedPosition, unknown_prices)) << "the price change is unknown";
 
   BuyingPower one_year;
   one_year.first_year = one_year.last_year = 2024;
-  EXPECT_FALSE(PeersOver(result, one_year, kPerson)) << "nothing to compare";
+  EXPECT_FALSE(PeersRead({Margot(130, 2024), Peer("ADA", 120, 2024)}, one_year)) << "nothing to compare";
 
-  HistoryResult mixed = result;
-  mixed.years_with_several_rows = {2014};
-  EXPECT_FALSE(PeersOver(mixed, Compared(2014, 2024, 0.3), kPerson)) << "rows may be mixed";
+  std::vector<Row> mixed = kChangedPosition;
+  mixed.push_back(Margot(90, 2014));
+  EXPECT_FALSE(PeersRead(mixed, Compared(2014, 2024, 0.3))) << "rows may be mixed";
 }
 
 }  // namespace
