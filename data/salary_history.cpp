@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "data/salary_history.h"
 
-#include <cmath>
 #include <set>
 #include <string_view>
 
 #include "data/buying_power.h"
-#include "data/calendar_year.h"
 #include "data/full_name_matcher.h"
 #include "data/row_place.h"
 #include "data/salary_trace.h"

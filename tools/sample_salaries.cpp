@@ -203,22 +203,29 @@ void AddFixedPeople(std::vector<SalaryRow>& rows) {
         Row("Saltbarrow Port Commission", "FENWRIGHT", "ALDOUS", "Harbour Master", Cents(salary), 1500, year));
     salary *= 1.03;
   }
+}
 
-  // A new position in the last year: Policy Analyst 2016-2023, Program Manager in 2024.
+// A new position in the last year, so her peers are those of the new one: Policy Analyst
+// 2016-2023, Program Manager in 2024.
+void AddNewInPosition(std::vector<SalaryRow>& rows) {
+  struct Pay {
+    int year;
+    double salary;
+  };
   constexpr std::array<Pay, 9> kTamsin{{
-      {2016, 58200, 0},
-      {2017, 59400, 0},
-      {2018, 60900, 0},
-      {2019, 62100, 0},
-      {2020, 63700, 0},
-      {2021, 65000, 0},
-      {2022, 66800, 0},
-      {2023, 68500, 0},
-      {2024, 76900, 0},
+      {2016, 58200},
+      {2017, 59400},
+      {2018, 60900},
+      {2019, 62100},
+      {2020, 63700},
+      {2021, 65000},
+      {2022, 66800},
+      {2023, 68500},
+      {2024, 76900},
   }};
   for (const Pay& pay : kTamsin) {
     const char* position = pay.year == kLastYear ? "Program Manager" : "Policy Analyst";
-    rows.push_back(Row("Marshland Water Agency", "HOLLOWMEAD", "TAMSIN", position, pay.salary, pay.benefits, pay.year));
+    rows.push_back(Row("Marshland Water Agency", "HOLLOWMEAD", "TAMSIN", position, pay.salary, 0, pay.year));
   }
 }
 
@@ -295,6 +302,7 @@ std::vector<SalaryRow> SampleSalaryRows() {
   Random random(kSeed);
   std::vector<SalaryRow> rows;
   AddFixedPeople(rows);
+  AddNewInPosition(rows);
   Names names = AddGeneratedPeople(random, rows);
   Random peer_group_random(kPeerGroupSeed);
   AddPeerGroups(peer_group_random, names, rows);
