@@ -52,9 +52,10 @@ struct HistoryResult {
 };
 
 // Builds the history of the person whose given name, a space and surname equal `full_name`
-// exactly, and the person's peers from the same pass over the salaries sheet. Writes each matched row and then the
-// years found to `trace`, a line each, flushed. Opens the salaries workbook and then the CPI workbook; both are
-// released when it returns or throws. Throws FileError (Kind::Content for a year or CPI cell that cannot be used).
+// exactly, and the person's peers from the same pass over the salaries sheet. Writes each
+// matched row and then the years found to `trace`, a line each, flushed. Opens the salaries
+// workbook and then the CPI workbook; both are released when it returns or throws. Throws
+// FileError (Kind::Content for a year or CPI cell that cannot be used).
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
                        const std::string& full_name, std::ostream& trace);
 
