@@ -5,21 +5,25 @@
 
 namespace parvane {
 
-std::optional<BuyingPower> BuyingPowerOver(const SalaryHistory& history, const CpiTable& cpi_table) {
+std::optional<PaidSpan> PaidSpanOf(const SalaryHistory& history) {
   const auto not_a_number = [](const auto& entry) { return !entry.second.row[kSalaryPaid].is_number(); };
   if (std::any_of(history.begin(), history.end(), not_a_number)) return std::nullopt;
   const auto first = std::find_if(history.begin(), history.end(),
                                   [](const auto& entry) { return entry.second.row[kSalaryPaid].number() > 0; });
   if (first == history.end()) return std::nullopt;
-  const auto& last = *history.rbegin();
+  return PaidSpan{first->first, history.rbegin()->first};
+}
 
+std::optional<BuyingPower> BuyingPowerOver(const SalaryHistory& history, const CpiTable& cpi_table) {
+  const std::optional<PaidSpan> span = PaidSpanOf(history);
+  if (!span) return std::nullopt;
   BuyingPower power;
-  power.first_year = first->first;
-  power.last_year = last.first;
+  power.first_year = span->first_year;
+  power.last_year = span->last_year;
   if (power.last_year == power.first_year) return power;
 
-  const double first_salary = first->second.row[kSalaryPaid].number();
-  power.salary_growth = last.second.row[kSalaryPaid].number() / first_salary - 1;
+  const double first_salary = history.at(power.first_year).row[kSalaryPaid].number();
+  power.salary_growth = history.at(power.last_year).row[kSalaryPaid].number() / first_salary - 1;
 
   // Walking the table rather than every year keeps a history with far-apart years cheap.
   double prices = 1;

@@ -24,10 +24,18 @@ struct BuyingPower {
   std::optional<double> buying_power_growth;
 };
 
-// The buying power over `history`, with the price change compounded from `cpi_table` for every
-// year of the span, including years the history skips (a history of 2016 and 2019 compounds
-// 2017, 2018 and 2019). Each year's own CPI in the history is not consulted: the table holds the
-// same value, the last CPI row for that year.
+// The span a verdict covers: from the first year whose salary_paid is above 0 to the last year
+// of the history. None where no year is paid above 0 or a salary_paid is not a number
+// anywhere; first_year == last_year where the first year paid is the last.
+struct PaidSpan {
+  long first_year = 0;
+  long last_year = 0;
+};
+std::optional<PaidSpan> PaidSpanOf(const SalaryHistory& history);
+
+// The buying power over `history`, over PaidSpanOf(history), with the price change compounded from `cpi_table` for
+// every year of the span, including years the history skips (a history of 2016 and 2019 compounds 2017, 2018 and 2019).
+// Each year's own CPI in the history is not consulted: the table holds the same value, the last CPI row for that year.
 //
 // Edges:
 // - No year with salary_paid above 0 (an empty history too): no verdict (nullopt).

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "data/salary_history.h"
 
-#include <cmath>
 #include <set>
 #include <string_view>
 
-#include "data/calendar_year.h"
+#include "data/buying_power.h"
 #include "data/full_name_matcher.h"
 #include "data/row_place.h"
 #include "data/salary_trace.h"
@@ -24,6 +23,19 @@ std::string Shown(const CellValue& cell) {
   return cell.is_text() ? "'" + cell.text() + "'" : FormatNumber(cell.number());
 }
 
+std::string TextOf(const CellValue& cell) { return cell.is_text() ? cell.text() : FormatNumber(cell.number()); }
+
+// The peers over the span a verdict covers, settled while the workbook holding their texts is open.
+std::optional<Peers> SettledPeers(const PeerRows& rows, const SalaryHistory& history, const std::string& full_name) {
+  const std::optional<PaidSpan> span = PaidSpanOf(history);
+  if (!span || span->first_year == span->last_year) return std::nullopt;
+  const SalaryRow& last = history.at(span->last_year).row;
+  Peers peers{full_name, TextOf(last[kEmployer]), TextOf(last[kPosition]), span->first_year, span->last_year, 0, {}};
+  peers.salary_growths = rows.SalaryGrowthsOfPeers(
+      PeerQuery{peers.full_name, peers.employer, peers.position, peers.first_year, peers.last_year});
+  return peers;
+}
+
 }  // namespace
 
 std::array<CellValue, kReportColumnCount> YearRecord::values() const {
@@ -34,18 +46,20 @@ std::array<CellValue, kReportColumnCount> YearRecord::values() const {
   return values;
 }
 
-long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
-  if (cell.is_number()) {
-    const double year = std::trunc(cell.number());
-    if (!std::isfinite(year) || std::fabs(year) > kLargestYear) {
-      throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a calendar year");
-    }
-    return static_cast<long>(year);
-  }
-  const std::string& text = cell.text();
+std::optional<long> WholeYearOfText(std::string_view text) {
   const std::optional<double> year = text.size() <= kMostYearDigits ? ParseDecimal(text, kYearText) : std::nullopt;
-  if (!year) throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + " is not a whole number");
+  if (!year) return std::nullopt;
   return static_cast<long>(*year);
+}
+
+long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
+  const CellView view = cell.is_number() ? CellView{true, cell.number(), {}} : CellView{false, 0, cell.text()};
+  const std::optional<long> year = WholeYearOf(view);
+  if (!year) {
+    const char* problem = cell.is_number() ? " is not a calendar year" : " is not a whole number";
+    throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + problem);
+  }
+  return *year;
 }
 
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
@@ -58,7 +72,9 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
   SalaryHistory& history = result.history;
   FullNameMatcher person(full_name);
   std::set<long> repeated_years;
+  PeerRows peer_rows;
   salaries->scan_sheet(0, kSalaryColumnCount, [&](const RowView& row) {
+    peer_rows.Add(row);
     if (!person.Matches(row.cell(kGivenName), row.cell(kSurname))) return;
     YearRecord record{ToSalaryRow(row), row.index, std::nullopt, std::nullopt};
     const long year = SalaryYear(record.row[kYear], salaries_file, row.index);
@@ -66,6 +82,7 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
     if (!history.insert_or_assign(year, std::move(record)).second) repeated_years.insert(year);
   });
   result.years_with_several_rows.assign(repeated_years.begin(), repeated_years.end());
+  if (repeated_years.empty()) result.peers = SettledPeers(peer_rows, history, full_name);
 
   std::vector<long> years;
   for (const auto& entry : history) years.push_back(entry.first);

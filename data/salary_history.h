@@ -2,15 +2,19 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "data/calendar_year.h"
 #include "data/cpi_workbook.h"
+#include "data/peers.h"
 #include "data/report_columns.h"
 #include "data/salary_row.h"
 
@@ -43,12 +47,17 @@ struct HistoryResult {
   // Years, ascending, for which the salaries sheet has more than one of the person's rows: the
   // last in sheet order is the one kept, so a full name shared by two people reads as one history.
   std::vector<long> years_with_several_rows;
+  // The others in the person's last-year job over the span a verdict covers (the first year
+  // paid above 0 to the last), settled from the same pass; none without such a span of two
+  // years or where the history took a later row over an earlier one.
+  std::optional<Peers> peers;
 };
 
 // Builds the history of the person whose given name, a space and surname equal `full_name`
-// exactly. Writes each matched row and then the years found to `trace`, a line each, flushed.
-// Opens the salaries workbook and then the CPI workbook; both are released when it returns or
-// throws. Throws FileError (Kind::Content for a year or CPI cell that cannot be used).
+// exactly, and the person's peers from the same pass over the salaries sheet. Writes each
+// matched row and then the years found to `trace`, a line each, flushed. Opens the salaries
+// workbook and then the CPI workbook; both are released when it returns or throws. Throws
+// FileError (Kind::Content for a year or CPI cell that cannot be used).
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,
                        const std::string& full_name, std::ostream& trace);
 
@@ -57,9 +66,18 @@ HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::fi
 // of a salary that is not a number.
 void ComputeSalaryChanges(HistoryResult& result);
 
-// The year of a salaries row: a number truncated toward zero, or a text of decimal digits.
-// Anything else throws FileError naming the row (the CPI table, by contrast, passes over a row
-// without a year).
+// The whole-number year of a salaries cell: a number truncated toward zero, or a text of
+// decimal digits; none for anything else. Inline for a number: every row of the sheet asks.
+std::optional<long> WholeYearOfText(std::string_view text);
+inline std::optional<long> WholeYearOf(const CellView& cell) {
+  if (!cell.is_number) return WholeYearOfText(cell.text);
+  const double year = std::trunc(cell.number);
+  // Not a number and the infinities fail the comparison too.
+  if (!(std::fabs(year) <= kLargestYear)) return std::nullopt;
+  return static_cast<long>(year);
+}
+// The year of a salaries row, by the same rule; anything else throws FileError naming the row
+// (the CPI table, by contrast, passes over a row without a year).
 long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row);
 
 }  // namespace parvane

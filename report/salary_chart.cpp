@@ -111,8 +111,9 @@ QColor VerdictColour(VerdictTone tone) {
 
 namespace {
 
-// The heading above the panels: the title, then the verdict line when there is one. Each line is
-// a row of its own in the layout, so a further line goes in here.
+// The heading above the panels: the title, then the verdict line when there is one and the peers
+// line under it, in the neutral colour. Each line is a row of its own in the layout; the accessible
+// description holds the lines under the title, one a line.
 void AddHeading(QCustomPlot& plot, SalaryChart& chart, const QString& specific_search,
                 const std::optional<VerdictLine>& verdict) {
   int row = 0;
@@ -129,6 +130,12 @@ void AddHeading(QCustomPlot& plot, SalaryChart& chart, const QString& specific_s
     chart.verdict = add_line(text, kVerdictPointSize);
     chart.verdict->setTextColor(VerdictColour(verdict->tone));
     plot.setAccessibleDescription(text);
+    if (verdict->peers) {
+      const QString peers = QString::fromStdString(*verdict->peers);
+      chart.peers = add_line(peers, kVerdictPointSize);
+      chart.peers->setTextColor(VerdictColour(VerdictTone::Neutral));
+      plot.setAccessibleDescription(text + "\n" + peers);
+    }
   }
 }
 
@@ -237,7 +244,8 @@ void SetFigureDensity(QCustomPlot& plot, const SalaryChart& chart, double densit
   };
   const double text_size = plot.font().pointSizeF();
   chart.title->setFont(scaled(kTitlePointSize));
-  if (chart.verdict) chart.verdict->setFont(scaled(kVerdictPointSize));
+  for (QCPTextElement* line : {chart.verdict, chart.peers})
+    if (line) line->setFont(scaled(kVerdictPointSize));
   for (QCPAxisRect* rect : {chart.upper, chart.lower}) {
     for (QCPAxis* axis : rect->axes()) {
       axis->setLabelFont(scaled(text_size));

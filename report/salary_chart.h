@@ -32,6 +32,7 @@ struct ChartView {
 struct SalaryChart {
   QCPTextElement* title = nullptr;
   QCPTextElement* verdict = nullptr;  // right under the title; none when there is no verdict
+  QCPTextElement* peers = nullptr;    // right under the verdict; none without a peers line
   QCPAxisRect* upper = nullptr;       // percent changes of salary and CPI
   QCPAxisRect* lower = nullptr;       // salary by year
   QCPGraph* salary_changes = nullptr;
@@ -50,7 +51,8 @@ QColor VerdictColour(VerdictTone tone);
 
 // Builds the two-panel figure into a QCustomPlot that has nothing added to it yet, and shows it at
 // the fitted ranges. `specific_search` is the person's name as the user searched it. The verdict
-// stands under the title, so a saved figure carries it, and is the plot's accessible description.
+// stands under the title, so a saved figure carries it, and is the plot's accessible description;
+// so is its peers line, under it.
 SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const QString& specific_search,
                              const std::optional<VerdictLine>& verdict = std::nullopt);
 

@@ -43,6 +43,9 @@ std::string SignedPercent(double fraction) {
   return (fraction < 0 && !RoundsToZero(fraction) ? "-" : "+") + Percent(fraction) + " %";
 }
 
+// Fewer peers than this make no median worth telling: one or two people are anecdotes.
+constexpr std::size_t kFewestPeersForMedian = 3;
+
 }  // namespace
 
 std::optional<VerdictLine> VerdictLineFor(const std::optional<BuyingPower>& power, std::string_view cpi_file_name) {
@@ -79,7 +82,21 @@ std::optional<VerdictLine> VerdictLineForHistory(const HistoryResult& result, st
   if (!line) return line;
   const std::string missing = MissingYears(result.history, power->first_year, power->last_year);
   if (!missing.empty()) line->text += " (no rows for " + missing + ")";
+  line->peers = PeersLineFor(PeersOver(result, *power));
   return line;
+}
+
+std::optional<std::string> PeersLineFor(const std::optional<Peers>& peers) {
+  if (!peers) return std::nullopt;
+  const std::string job = peers->position + " at " + peers->employer;
+  const std::string span = std::to_string(peers->first_year) + " to " + std::to_string(peers->last_year);
+  const std::size_t count = peers->salary_growths.size();
+  if (count < kFewestPeersForMedian) {
+    return "Fewer than " + std::to_string(kFewestPeersForMedian) + " others as " + job + " over " + span;
+  }
+  return "Others as " + job + ", " + span + ": median " + SignedPercent(peers->median_salary_growth().value()) + " (" +
+         std::to_string(count) + " people), against " + SignedPercent(peers->salary_growth) + " for " +
+         peers->full_name;
 }
 
 }  // namespace parvane

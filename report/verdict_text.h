@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/buying_power.h"
+#include "data/peers.h"
 
 namespace parvane {
 
@@ -16,6 +17,8 @@ enum class VerdictTone { Grew, Fell, Neutral };
 struct VerdictLine {
   std::string text;
   VerdictTone tone = VerdictTone::Neutral;
+  // How the others in the person's job fared, drawn under the verdict in the neutral colour.
+  std::optional<std::string> peers = std::nullopt;
 
   bool operator==(const VerdictLine&) const = default;
 };
@@ -44,5 +47,13 @@ std::string PercentChangeText(double fraction);
 // the last, their ranges after it:
 //   From 2012 to 2024: salary +36.2 %, prices +36.4 %: 0.2 % less buying power than in 2012 (no rows for 2016–2018)
 std::optional<VerdictLine> VerdictLineForHistory(const HistoryResult& result, std::string_view cpi_file_name);
+
+// The one place the peers line's words are made, in the verdict's number style, the median only
+// from 3 peers on (one line each, here cut after "people),"):
+//   Others as Senior Policy Analyst at Quillmarsh Water Board, 2014 to 2024: median +28.5 % (14 people),
+//   against +31.0 % for MARGOT QUILLFEATHER
+//   Fewer than 3 others as Senior Policy Analyst at Quillmarsh Water Board over 2014 to 2024
+// No peers (no verdict to set them beside) gives no line.
+std::optional<std::string> PeersLineFor(const std::optional<Peers>& peers);
 
 }  // namespace parvane

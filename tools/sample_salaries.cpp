@@ -18,6 +18,9 @@ namespace {
 // end-to-end test reads the rows' order from the file, but people checking the sample by eye
 // would find it changed.
 constexpr std::uint64_t kSeed = 20240917;
+// The peer groups draw from a generator of their own, so adding them left the other generated
+// people as they were.
+constexpr std::uint64_t kPeerGroupSeed = 20250302;
 // About ten rows a person: a few thousand rows, enough for the search to have to look, small
 // enough that the workbook stays a few hundred kilobytes.
 constexpr int kGeneratedPeople = 440;
@@ -63,6 +66,28 @@ constexpr std::array<std::string_view, 16> kPositions{
     "Legal Counsel",  "Communications Officer", "Deputy Minister",      "Hydrologist",
 };
 // clang-format on
+
+// The jobs of three hand-written people in their last year, each shared with this many generated
+// people over the verdict's span and with no other generated person in any year, so each of the
+// three has exactly that many peers (tools/README.md).
+struct PeerGroup {
+  std::string_view employer;
+  std::string_view position;
+  int first_year;
+  int last_year;
+  int peers;
+};
+constexpr std::array<PeerGroup, 3> kPeerGroups{{
+    {"Ministry of Coastal Affairs", "Senior Policy Analyst", 2014, kLastYear, 12},
+    {"Quillmarsh Public Library Board", "Librarian", kFirstYear, kLastYear, 2},
+    {"Marshland Water Agency", "Program Manager", 2016, kLastYear, 5},
+}};
+
+bool IsPeerGroupJob(std::string_view employer, std::string_view position) {
+  for (const PeerGroup& group : kPeerGroups)
+    if (group.employer == employer && group.position == position) return true;
+  return false;
+}
 
 // How a generated person's pay moves against the sample CPI.
 enum class Course { Outgrows, FallsBehind, Wanders };
@@ -180,6 +205,30 @@ void AddFixedPeople(std::vector<SalaryRow>& rows) {
   }
 }
 
+// A new position in the last year, so her peers are those of the new one: Policy Analyst
+// 2016-2023, Program Manager in 2024.
+void AddNewInPosition(std::vector<SalaryRow>& rows) {
+  struct Pay {
+    int year;
+    double salary;
+  };
+  constexpr std::array<Pay, 9> kTamsin{{
+      {2016, 58200},
+      {2017, 59400},
+      {2018, 60900},
+      {2019, 62100},
+      {2020, 63700},
+      {2021, 65000},
+      {2022, 66800},
+      {2023, 68500},
+      {2024, 76900},
+  }};
+  for (const Pay& pay : kTamsin) {
+    const char* position = pay.year == kLastYear ? "Program Manager" : "Policy Analyst";
+    rows.push_back(Row("Marshland Water Agency", "HOLLOWMEAD", "TAMSIN", position, pay.salary, 0, pay.year));
+  }
+}
+
 double RaisePercent(Random& random, Course course, int year) {
   const double cpi = SampleCpi(year).value_or(2.0);
   switch (course) {
@@ -190,17 +239,43 @@ double RaisePercent(Random& random, Course course, int year) {
   return random.Real(-1.0, 6.0);
 }
 
-void AddGeneratedPeople(Random& random, std::vector<SalaryRow>& rows) {
-  std::set<std::pair<std::string_view, std::string_view>> names;
+using Names = std::set<std::pair<std::string_view, std::string_view>>;
+
+// A surname and given name from the pools that no one generated before has.
+std::pair<std::string_view, std::string_view> NewName(Random& random, Names& names) {
+  std::string_view surname;
+  std::string_view given;
+  do {
+    surname = kSurnames[random.Below(kSurnames.size())];
+    given = kGivenNames[random.Below(kGivenNames.size())];
+  } while (!names.emplace(surname, given).second);
+  return {surname, given};
+}
+
+// Each group's people, in its job every year of its span, with raises of their own.
+void AddPeerGroups(Random& random, Names& names, std::vector<SalaryRow>& rows) {
+  for (const PeerGroup& group : kPeerGroups) {
+    for (int peer = 0; peer < group.peers; ++peer) {
+      const auto [surname, given] = NewName(random, names);
+      double salary = random.Real(52000, 90000);
+      const double raise = random.Real(0.5, 5.0);
+      for (int year = group.first_year; year <= group.last_year; ++year) {
+        rows.push_back(Row(group.employer, surname, given, group.position, Cents(salary), 0, year));
+        salary *= 1 + raise / 100;
+      }
+    }
+  }
+}
+
+Names AddGeneratedPeople(Random& random, std::vector<SalaryRow>& rows) {
+  Names names;
   for (int person = 0; person < kGeneratedPeople; ++person) {
-    std::string_view surname;
-    std::string_view given;
-    do {
-      surname = kSurnames[random.Below(kSurnames.size())];
-      given = kGivenNames[random.Below(kGivenNames.size())];
-    } while (!names.emplace(surname, given).second);
+    const auto [surname, given] = NewName(random, names);
     const std::string_view employer = kEmployers[random.Below(kEmployers.size())];
-    const std::string_view position = kPositions[random.Below(kPositions.size())];
+    std::size_t position_index = random.Below(kPositions.size());
+    // The next position, not a new draw: the generator's sequence stays as it was.
+    if (IsPeerGroupJob(employer, kPositions[position_index])) position_index = (position_index + 1) % kPositions.size();
+    const std::string_view position = kPositions[position_index];
     const Course course = static_cast<Course>(random.Below(3));
     const int start = random.Between(kFirstYear, kLastYear - 2);
     const int end = std::min(kLastYear, start + random.Between(2, 14));
@@ -211,6 +286,7 @@ void AddGeneratedPeople(Random& random, std::vector<SalaryRow>& rows) {
       salary *= 1 + RaisePercent(random, course, year + 1) / 100;
     }
   }
+  return names;
 }
 
 // Fisher-Yates with the tool's own generator: std::shuffle's order differs between libraries.
@@ -226,7 +302,10 @@ std::vector<SalaryRow> SampleSalaryRows() {
   Random random(kSeed);
   std::vector<SalaryRow> rows;
   AddFixedPeople(rows);
-  AddGeneratedPeople(random, rows);
+  AddNewInPosition(rows);
+  Names names = AddGeneratedPeople(random, rows);
+  Random peer_group_random(kPeerGroupSeed);
+  AddPeerGroups(peer_group_random, names, rows);
   Shuffle(random, rows);
   return rows;
 }

@@ -544,7 +544,8 @@ class ApplicationTest : public QObject {
     QTest::addColumn<QString>("verdict");
     // clang-format off
     QTest::newRow("more buying power") << testing::CpiRows({{2019, 1.8}, {2020, 1.2}, {2021, 4.7}})
-                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019 (no rows for 2020)";
+                                       << "From 2019 to 2021: salary +12.0 %, prices +6.0 %: 5.7 % more buying power than in 2019 (no rows for 2020)\n"
+                                          "Fewer than 3 others as Analyst at MINISTRY over 2019 to 2021";
     QTest::newRow("a skipped year without CPI")
         << testing::CpiRows({{2019, 1.8}, {2021, 4.7}})
         << "From 2019 to 2021: no CPI for 2020 in Inflation_CPI.xls, so the price change is unknown (no rows for 2020)";

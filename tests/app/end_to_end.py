@@ -20,6 +20,7 @@ import time
 import xlrd
 
 from desktop_entry import exec_arguments, read_entry
+from end_to_end_peers import check_peers_line
 from end_to_end_workbooks import KEMAL, MARGOT, PRUDENCE, REPORT_COLUMNS, SAMPLE_CPI, expected_report, read_xlsx_rows, trace_line
 from end_to_end_x11 import Display, Failure, need, stop, wait_for, write_png
 
@@ -382,6 +383,7 @@ def main():
                     check_chart_window(display, main_window, figure, number)
                     check_report(os.path.join(folder, "Output", "data.xls"), person)
                     check_figure(display, figure, person, os.path.join(artifacts, f"{picture}_figure_{number}.png"))
+                    print(f"{person['full_name']}'s peers line: {check_peers_line(display.screenshot(figure), folder, person)}")
                 browsed = browse(display, program, folder, main_window, len(PEOPLE) + 1)
                 keep_search_window_picture(display, main_window, os.path.join(artifacts, f"{picture}_search_window.png"))
                 if program.process.poll() is not None:

@@ -138,5 +138,45 @@ TEST_P(VerdictForHistoryTest, TellsGapsAndGivesNoVerdictOverMixedRows) {
 INSTANTIATE_TEST_SUITE_P(Histories, VerdictForHistoryTest, ::testing::ValuesIn(kHistoryCases),
                          testing::NamedByBehaviour());
 
+Peers PeersWith(std::vector<double> growths) {
+  return Peers{"MARGOT QUILLFEATHER", "Quillmarsh Water Board", "Senior Policy Analyst", 2014, 2024, 0.31,
+               std::move(growths)};
+}
+
+struct PeersCase {
+  const char* behaviour;
+  std::optional<Peers> peers;
+  std::optional<std::string> line;
+};
+
+const std::string kFewer = "Fewer than 3 others as Senior Policy Analyst at Quillmarsh Water Board over 2014 to 2024";
+
+// clang-format off
+const PeersCase kPeersCases[] = {
+    {"three peers: the middle one", PeersWith({0.1, 0.285, 0.4}),
+     "Others as Senior Policy Analyst at Quillmarsh Water Board, 2014 to 2024: median +28.5 % (3 people), "
+     "against +31.0 % for MARGOT QUILLFEATHER"},
+    {"an even count: the mean of the middle two", PeersWith({-0.3, -0.1, -0.05, 0.5}),
+     "Others as Senior Policy Analyst at Quillmarsh Water Board, 2014 to 2024: median -7.5 % (4 people), "
+     "against +31.0 % for MARGOT QUILLFEATHER"},
+    {"a median rounding to zero shows as plus zero", PeersWith({-0.0004, -0.0004, 0.2}),
+     "Others as Senior Policy Analyst at Quillmarsh Water Board, 2014 to 2024: median +0.0 % (3 people), "
+     "against +31.0 % for MARGOT QUILLFEATHER"},
+    {"two peers are fewer than 3", PeersWith({0.1, 0.2}), kFewer},
+    {"one peer is fewer than 3", PeersWith({0.1}), kFewer},
+    {"no peers are fewer than 3", PeersWith({}), kFewer},
+    {"no verdict to set them beside", std::nullopt, std::nullopt},
+};
+// clang-format on
+
+class PeersTextTest : public ::testing::TestWithParam<PeersCase> {};
+
+TEST_P(PeersTextTest, SaysHowTheOthersInTheJobFared) {
+  const PeersCase& tested = GetParam();
+  EXPECT_EQ(PeersLineFor(tested.peers), tested.line) << tested.behaviour;
+}
+
+INSTANTIATE_TEST_SUITE_P(PeersLines, PeersTextTest, ::testing::ValuesIn(kPeersCases), testing::NamedByBehaviour());
+
 }  // namespace
 }  // namespace parvane

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "data/peers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "data/buying_power.h"
+#include "data/salary_history.h"
+#include "data/salary_row.h"
+
+namespace parvane {
+namespace {
+
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+// 96 KiB of rows a block: a year's last block, partly filled, leaves little unused.
+constexpr std::size_t kBlockRows = 4096;
+// The years looked up without hashing: from a few decades before the first one met to a few
+// centuries after; others (typing errors, mostly) take the hash.
+constexpr long kNearYearsBefore = 64;
+constexpr std::size_t kNearYears = 512;
+
+template <class Blocks, class Visit>
+void ForEachRow(const Blocks& blocks, const Visit& visit) {
+  for (const auto& block : blocks)
+    for (const auto& row : block) visit(row);
+}
+
+}  // namespace
+
+// A full name met in the job in the last year, with the salaries of its counting rows.
+struct PeerRows::Candidate {
+  bool in_job = true;  // whether the last row of the last year is in the job
+  double last_salary = kNotANumber;
+  double first_salary = kNotANumber;
+};
+
+// The hot path: every row of the sheet passes here on the thread that reads the sheet.
+void PeerRows::Add(const RowView& row) {
+  const std::optional<long> year = WholeYearOf(row.cell(kYear));
+  if (!year) return;
+  const CellView salary = row.cell(kSalaryPaid);
+  const Row kept{TextRef(row.cell(kGivenName)), TextRef(row.cell(kSurname)), TextRef(row.cell(kEmployer)),
+                 TextRef(row.cell(kPosition)), salary.is_number ? salary.number : kNotANumber};
+  std::vector<std::vector<Row>>& blocks = RowsOfYear(*year).blocks;
+  if (blocks.empty() || blocks.back().size() == kBlockRows) {
+    blocks.emplace_back();
+    blocks.back().reserve(kBlockRows);
+  }
+  blocks.back().push_back(kept);
+}
+
+PeerRows::Year& PeerRows::RowsOfYear(long year) {
+  // A year before the base wraps around to a place far beyond the table.
+  const auto place = static_cast<std::size_t>(year - year_base_);
+  if (place < near_years_.size() && near_years_[place] != 0) return years_[near_years_[place] - 1];
+  return NewYear(year);
+}
+
+PeerRows::Year& PeerRows::NewYear(long year) {
+  if (near_years_.empty()) {
+    year_base_ = year - kNearYearsBefore;
+    near_years_.assign(kNearYears, 0);
+  }
+  const auto [found, added] = year_places_.try_emplace(year, years_.size());
+  if (added) years_.emplace_back();
+  const auto place = static_cast<std::size_t>(year - year_base_);
+  if (place < near_years_.size()) near_years_[place] = static_cast<std::uint32_t>(found->second + 1);
+  return years_[found->second];
+}
+
+const PeerRows::Year* PeerRows::FindYear(long year) const {
+  const auto found = year_places_.find(year);
+  return found == year_places_.end() ? nullptr : &years_[found->second];
+}
+
+std::uint32_t PeerRows::TextRef(const CellView& cell) {
+  // kNoSharedString is never below the size.
+  if (cell.shared_string < shared_met_.size() && shared_met_[cell.shared_string]) return cell.shared_string;
+  return TextRefFirstMet(cell);
+}
+
+std::uint32_t PeerRows::TextRefFirstMet(const CellView& cell) {
+  if (cell.shared_string == kNoSharedString) {
+    const std::string_view text = CellText(cell, scratch_);
+    const auto found = copied_refs_.find(text);
+    if (found != copied_refs_.end()) return found->second;
+    const auto ref = static_cast<std::uint32_t>(copied_.size()) | kCopied;
+    copied_refs_.emplace(copied_.emplace_back(text), ref);
+    return ref;
+  }
+  if (cell.shared_string >= shared_met_.size()) {
+    shared_met_.resize(std::size_t{cell.shared_string} + 1, 0);
+    shared_.resize(shared_met_.size());
+  }
+  shared_met_[cell.shared_string] = 1;
+  shared_[cell.shared_string] = cell.text;
+  return cell.shared_string;
+}
+
+std::string_view PeerRows::FullName(const Row& row, std::string& scratch) const {
+  scratch.assign(TextOf(row.given_name)).append(1, ' ').append(TextOf(row.surname));
+  return scratch;
+}
+
+bool PeerRows::InJob(const Row& row, const PeerQuery& query) const {
+  return TextOf(row.employer) == query.employer && TextOf(row.position) == query.position;
+}
+
+// Every other full name with a row in the job in the last year.
+PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const PeerQuery& query) const {
+  Candidates candidates;
+  std::string name;
+  ForEachRow(last_year.blocks, [&](const Row& row) {
+    if (InJob(row, query) && FullName(row, name) != query.full_name) candidates.try_emplace(name);
+  });
+  return candidates;
+}
+
+void PeerRows::ForEachCandidateRow(const Year& year, Candidates& candidates,
+                                   const std::function<void(Candidate&, const Row&)>& settle) const {
+  // What may stand before a candidate's surname: a row whose given name is none of these is no
+  // candidate's, and its full name need not be built.
+  std::unordered_set<std::string_view> given_names;
+  for (const auto& entry : candidates) {
+    const std::string_view name = entry.first;
+    for (std::size_t space = name.find(' '); space != std::string_view::npos; space = name.find(' ', space + 1))
+      given_names.insert(name.substr(0, space));
+  }
+  std::string name;
+  ForEachRow(year.blocks, [&](const Row& row) {
+    if (!given_names.contains(TextOf(row.given_name))) return;
+    FullName(row, name);
+    const auto candidate = candidates.find(name);
+    if (candidate != candidates.end()) settle(candidate->second, row);
+  });
+}
+
+std::vector<double> PeerRows::SalaryGrowthsOfPeers(const PeerQuery& query) const {
+  std::vector<double> growths;
+  const Year* first_year = FindYear(query.first_year);
+  const Year* last_year = FindYear(query.last_year);
+  if (query.first_year >= query.last_year || !first_year || !last_year) return growths;
+  Candidates candidates = NamesInJob(*last_year, query);
+  if (candidates.empty()) return growths;
+  // Rows of one year come in sheet order, so the last row of each full name settles it.
+  ForEachCandidateRow(*last_year, candidates, [&](Candidate& candidate, const Row& row) {
+    candidate.in_job = InJob(row, query);
+    candidate.last_salary = row.salary_paid;
+  });
+  ForEachCandidateRow(*first_year, candidates,
+                      [](Candidate& candidate, const Row& row) { candidate.first_salary = row.salary_paid; });
+  for (const auto& entry : candidates) {
+    const Candidate& candidate = entry.second;
+    // NaN compares false: a salary that is not a number fails both tests.
+    if (candidate.in_job && candidate.first_salary > 0 && !std::isnan(candidate.last_salary)) {
+      growths.push_back(candidate.last_salary / candidate.first_salary - 1);
+    }
+  }
+  std::sort(growths.begin(), growths.end());
+  return growths;
+}
+
+std::optional<double> Peers::median_salary_growth() const {
+  const std::size_t count = salary_growths.size();
+  if (count == 0) return std::nullopt;
+  if (count % 2 == 1) return salary_growths[count / 2];
+  return (salary_growths[count / 2 - 1] + salary_growths[count / 2]) / 2;
+}
+
+std::optional<Peers> PeersOver(const HistoryResult& result, const BuyingPower& power) {
+  if (!power.buying_power_growth || !result.years_with_several_rows.empty() || !result.peers) return std::nullopt;
+  if (result.peers->first_year != power.first_year || result.peers->last_year != power.last_year) return std::nullopt;
+  Peers peers = *result.peers;
+  peers.salary_growth = power.salary_growth.value_or(0);
+  return peers;
+}
+
+}  // namespace parvane
