@@ -10,8 +10,8 @@ namespace parvane {
 
 // Entry indices by a whole-number key, for the name tables of a search. An empty search stores
 // every row of a large sheet, so this is one flat array of (key, entry) slots probed in a line
-// from the key's home slot, instead of a chain of nodes per key. `Home::Of(key)` spreads a key over
-// the bits the table uses; the entries themselves live with the caller.
+// from the key's home slot, instead of a chain of nodes per key. `Home::Of(key)` spreads a key
+// over the bits the table uses; the entries themselves live with the caller.
 template <class Key, class Home>
 class OpenAddressingTable {
  public:
@@ -36,8 +36,8 @@ class OpenAddressingTable {
 
   // The slot a Find for `key` probes first. The keys of shuffled rows land far apart, so a caller
   // may prefetch it for several keys ahead of their Finds, to have the slots on their way from
-  // memory together. (The caller prefetches: GCC takes a function that only prefetches for one
-  // without effects and drops calls to it.)
+  // memory together. The caller issues the prefetch itself: GCC judged a member that did nothing
+  // but prefetch to have no effect, and dropped the calls.
   const void* HomeAddress(Key key) const { return &slots_[HomeSlot(key, slots_.size() - 1)]; }
 
  private:
