@@ -6,6 +6,7 @@ target_sources(parvane_report PRIVATE
   chart_series.h chart_series.cpp
   year_readout.h year_readout.cpp
   legend_corner.h legend_corner.cpp
+  fitted_text_element.h fitted_text_element.cpp
   salary_chart.h salary_chart.cpp
   save_failure_words.h
   figure_toolbar.h figure_toolbar.cpp

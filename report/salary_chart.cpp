@@ -6,6 +6,7 @@
 #include <span>
 
 #include "report/fill_regions.h"
+#include "report/fitted_text_element.h"
 #include "report/legend_corner.h"
 #include "workbook/number_format.h"
 
@@ -112,14 +113,15 @@ QColor VerdictColour(VerdictTone tone) {
 namespace {
 
 // The heading above the panels: the title, then the verdict line when there is one and the peers
-// line under it, in the neutral colour. Each line is a row of its own in the layout; the accessible
-// description holds the lines under the title, one a line.
+// line under it, in the neutral colour. Each line is a row of its own in the layout, elided where
+// it is longer than the figure is wide; the accessible description holds the lines under the title
+// whole, one a line.
 void AddHeading(QCustomPlot& plot, SalaryChart& chart, const QString& specific_search,
                 const std::optional<VerdictLine>& verdict) {
   int row = 0;
   const auto add_line = [&plot, &row](const QString& text, double point_size) {
     plot.plotLayout()->insertRow(row);
-    auto* line = new QCPTextElement(&plot, text, QFont(plot.font().family(), point_size));
+    auto* line = new FittedTextElement(&plot, text, QFont(plot.font().family(), point_size));
     plot.plotLayout()->addElement(row++, 0, line);
     return line;
   };

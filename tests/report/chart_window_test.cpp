@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -114,8 +115,9 @@ struct OpenWindow {
   QPointer<FigureWindow> window;
 
   explicit OpenWindow(const QString& name, const QString& save_folder = kSaveFolder,
-                      const parvane::Table& report = GoodReport())
-      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(report, name, save_folder))) {
+                      const parvane::Table& report = GoodReport(),
+                      const std::optional<parvane::VerdictLine>& verdict = std::nullopt)
+      : window(qobject_cast<FigureWindow*>(parvane::OpenChartWindow(report, name, save_folder, verdict))) {
     if (!window || !QTest::qWaitForWindowExposed(window)) qFatal("the figure window did not open");
     window->plot()->replot();
   }
@@ -195,6 +197,27 @@ class ChartWindowTest : public QObject {
     QCOMPARE(figure->plot()->accessibleDescription(), text);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A line under the title longer than the figure is wide is drawn cut short, whole in the plot's
+  // description, and leaves the window at the figure's width.
+  void KeepsTheFiguresWidthUnderALongLine() {
+    const QString verdict = "From 2015 to 2018: salary +7.1 %, prices +6.1 %: 1.0 % more buying power than in 2015";
+    const QString job =
+        "Principal Senior Strategic Infrastructure Asset Management and Capital Planning Adviser at "
+        "Quillmarsh Regional Water, Wastewater and Coastal Flood Defence Authority";
+    const QString peers =
+        "Others as " + job + ", 2015 to 2018: median +6.0 % (14 people), against +7.1 % for QUILL MARGOT";
+    parvane::VerdictLine line{verdict.toStdString(), parvane::VerdictTone::Grew};
+    line.peers = peers.toStdString();
+    OpenWindow open("QUILL MARGOT", kSaveFolder, GoodReport(), line);
+    QVERIFY2(QFontMetrics(open.window->chart().peers->font()).horizontalAdvance(peers) > parvane::kFigureWidth,
+             "the line is not longer than the figure is wide");
+    QCOMPARE(open.window->plot()->size(), QSize(parvane::kFigureWidth, parvane::kFigureHeight));
+    QCOMPARE(open.window->chart().peers->text(), peers);
+    QCOMPARE(open.window->plot()->accessibleDescription(), verdict + "\n" + peers);
+    open.window->plot()->savePng(
+        QString::fromStdString(parvane::testing::ArtifactPath("chart_long_line.png").string()));
   }
 
   void OffersTheSixNavigationActions() {
