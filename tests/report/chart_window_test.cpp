@@ -218,6 +218,24 @@ class ChartWindowTest : public QObject {
     QCOMPARE(open.window->plot()->accessibleDescription(), verdict + "\n" + peers);
     open.window->plot()->savePng(
         QString::fromStdString(parvane::testing::ArtifactPath("chart_long_line.png").string()));
+
+    // A PDF page measures text wider than the screen: the line is cut to the page there too.
+    const parvane::testing::TempDir folder;
+    const QString pdf = QString::fromStdString((folder / "long line.pdf").string());
+    parvane::SaveFigure(*open.window->plot(), pdf, open.window->chart().title->text());
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    QString line_top;
+    QStringList on_line;
+    for (const QRegularExpressionMatch& found : word.globalMatch(Poppler("pdftotext", {"-bbox", pdf, "-"}))) {
+      if (found.captured(4) == "Others") line_top = found.captured(2);
+      if (line_top.isEmpty() || found.captured(2) != line_top) continue;
+      on_line << found.captured(4);
+      QVERIFY2(found.captured(1).toDouble() >= 0 && found.captured(3).toDouble() <= 720,
+               qPrintable("the PDF's line runs off the page at " + found.captured(4)));
+    }
+    QVERIFY2(!on_line.isEmpty(), "no line beginning with Others lies on the PDF's page");
+    QVERIFY2(!on_line.contains("against"), qPrintable("the PDF's line is not cut: " + on_line.join(' ')));
   }
 
   void OffersTheSixNavigationActions() {
