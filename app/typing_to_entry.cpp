@@ -35,7 +35,9 @@ bool TypingToEntry::eventFilter(QObject* watched, QEvent* event) {
     QApplication::sendEvent(&entry_, &typed);
     return true;
   }
-  if (watched == &entry_ && key.key() == Qt::Key_Down && key.modifiers() == Qt::NoModifier) {
+  // The keypad's Down arrow is Down too, as its Enter searches as Return does.
+  const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (watched == &entry_ && key.key() == Qt::Key_Down && plain) {
     QAbstractItemModel* model = list_.model();
     if (!model || model->rowCount() == 0 || !list_.isVisible()) return false;
     list_.setFocus(Qt::OtherFocusReason);

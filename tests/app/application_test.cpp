@@ -348,25 +348,30 @@ class ApplicationTest : public QObject {
   void typingReachesTheEntry_data() {
     QTest::addColumn<bool>("from_list");
     QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("list_focused");
     QTest::addColumn<int>("current_row");
     QTest::addColumn<int>("charts");
     const QList<Qt::Key> k{Qt::Key_K};
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
     // clang-format off
-    QTest::newRow("a letter in the list is typed in the entry") << true << k << "smithk" << false << 0 << 0;
-    QTest::newRow("letters in the list open no chart") << true << QList<Qt::Key>{Qt::Key_C, Qt::Key_A} << "smithca" << false << 0 << 0;
-    QTest::newRow("an accented capital in the list") << true << QList<Qt::Key>{Qt::Key_Odiaeresis} << "smithÖ" << false << 0 << 0;
-    QTest::newRow("Space in the list selects as ever") << true << QList<Qt::Key>{Qt::Key_Space} << "smith" << true << 0 << 1;
-    QTest::newRow("Tab in the entry moves to the list") << false << QList<Qt::Key>{Qt::Key_Tab} << "smith" << true << 0 << 0;
-    QTest::newRow("Down in the entry selects the first entry") << false << QList<Qt::Key>{Qt::Key_Down} << "smith" << true << 0 << 1;
-    QTest::newRow("Down goes on from there") << false << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down} << "smith" << true << 1 << 2;
+    QTest::newRow("a letter in the list is typed in the entry") << true << k << none << "smithk" << false << 0 << 0;
+    QTest::newRow("letters in the list open no chart") << true << QList<Qt::Key>{Qt::Key_C, Qt::Key_A} << none << "smithca" << false << 0 << 0;
+    QTest::newRow("an accented capital in the list") << true << QList<Qt::Key>{Qt::Key_Odiaeresis} << none << "smithÖ" << false << 0 << 0;
+    QTest::newRow("Space in the list selects as ever") << true << QList<Qt::Key>{Qt::Key_Space} << none << "smith" << true << 0 << 1;
+    QTest::newRow("Tab in the entry moves to the list") << false << QList<Qt::Key>{Qt::Key_Tab} << none << "smith" << true << 0 << 0;
+    QTest::newRow("Down in the entry selects the first entry") << false << QList<Qt::Key>{Qt::Key_Down} << none << "smith" << true << 0 << 1;
+    QTest::newRow("Down goes on from there") << false << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down} << none << "smith" << true << 1 << 2;
+    QTest::newRow("the keypad's Down in the entry") << false << QList<Qt::Key>{Qt::Key_Down} << keypad << "smith" << true << 0 << 1;
     // clang-format on
   }
 
   void typingReachesTheEntry() {
     QFETCH(bool, from_list);
     QFETCH(QList<Qt::Key>, keys);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, entry);
     QFETCH(bool, list_focused);
     QFETCH(int, current_row);
@@ -382,7 +387,7 @@ class ApplicationTest : public QObject {
                            : QTest::keyToAscii(key) > 32 ? QString(QChar(QTest::keyToAscii(key)))
                                                          : QString();
       // Sent where the keyboard is, as a user's key goes.
-      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, text, Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, text, modifiers);
     }
     QCOMPARE(search.entry()->text(), entry);
     QCOMPARE(QApplication::focusWidget() == search.list(), list_focused);
