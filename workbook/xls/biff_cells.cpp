@@ -189,9 +189,9 @@ std::string CellRecordReader::ReadStringRecord(const Record& formula, RecordCurs
     return ReadText(file_, *string, 0, 2, coding_);
   }
   const std::vector<Record> records = cursor.WithContinues(*string);
-  RequireAtLeast(file_, *string, 3);
+  RequireAtLeast(file_, *string, kStringHeaderSize);
   ContinuedRecord in(records);
-  const auto header = in.Take(3);
+  const auto header = in.Take(kStringHeaderSize);
   std::string text;
   switch (in.ReadCharacters(Le16(header, 0), header[2], text)) {
     case TextEnd::kRead: break;

@@ -82,8 +82,8 @@ constexpr std::uint8_t kRichTextFlag = 0x08;
 constexpr std::size_t kRichRunCountBytes = 2;
 constexpr std::size_t kPhoneticSizeBytes = 4;
 constexpr std::size_t kRichRunBytes = 4;
-// A shared string's character count (2 bytes) and flags (1 byte), which never straddle a
-// CONTINUE record.
+// A shared string's or a STRING record's character count (2 bytes) and flags (1 byte), which
+// never straddle a CONTINUE record.
 constexpr std::size_t kStringHeaderSize = 3;
 
 // The bytes of the rich-run count and phonetic size that follow a text's flags.
