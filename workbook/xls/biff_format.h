@@ -69,7 +69,8 @@ enum class SubstreamType : std::uint16_t {
 
 // Each record starts with its id and its data length, two bytes each.
 constexpr std::size_t kRecordHeaderSize = 4;
-// Readers refuse a record whose data is longer than this; longer data goes on in CONTINUE records.
+// Excel refuses a record whose data is longer than this (this reader takes any length); the writer
+// goes on in CONTINUE records.
 constexpr std::size_t kMaxRecordData = 8224;
 
 // A BIFF8 text's option flags: characters of two bytes (UTF-16) rather than one (their low
