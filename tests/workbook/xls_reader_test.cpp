@@ -118,26 +118,6 @@ TEST(XlsReader, SecondSheetDoesNotChangeWhatTheFirstReads) {
   EXPECT_THROW(two->scan_sheet(2, 256, [](const RowView&) {}), FileError) << "read a sheet that does not exist";
 }
 
-// A workbook stream as the writer would make it, but with FILEPASS right after the globals' BOF.
-std::vector<std::uint8_t> PasswordProtectedWorkbook() {
-  biff::Stream stream;
-  biff::AppendBof(stream, biff::SubstreamType::kGlobals);
-  biff::AppendFilePass(stream, 0x1234, 0x5678);
-  biff::AppendStandardGlobals(stream);
-  const auto position_at = biff::AppendBoundSheet(stream, u"Data");
-  const std::vector<std::u16string> strings = {u"secret"};
-  const auto places = biff::AppendSst(stream, strings, 1);
-  biff::AppendExtSst(stream, places);
-  biff::AppendEof(stream);
-  biff::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
-  biff::AppendBof(stream, biff::SubstreamType::kWorksheet);
-  biff::AppendDimensions(stream, 0, 1, 0, 1);
-  biff::AppendLabelSst(stream, 0, 0, 0);
-  biff::AppendWindow2(stream, true);
-  biff::AppendEof(stream);
-  return CompoundFileBytes("Workbook", stream);
-}
-
 std::vector<std::uint8_t> CompoundFileWithoutWorkbookStream() {
   biff::Stream stream;
   biff::AppendBof(stream, biff::SubstreamType::kGlobals);
@@ -145,28 +125,30 @@ std::vector<std::uint8_t> CompoundFileWithoutWorkbookStream() {
   return CompoundFileBytes("Other", stream);
 }
 
-// A one-sheet workbook stream whose shared-string table holds `text`, made record by record.
-std::vector<std::uint8_t> WorkbookWithSharedString(const std::u16string& text) {
+// A one-sheet workbook made record by record whose column A holds `strings`, a shared string a
+// row; a locked one has FILEPASS right after the globals' BOF, as a password-protected file does.
+enum class Lock { None, Password };
+std::vector<std::uint8_t> WorkbookOfSharedStrings(const std::vector<std::u16string>& strings, Lock lock = Lock::None) {
   biff::Stream stream;
   biff::AppendBof(stream, biff::SubstreamType::kGlobals);
+  if (lock == Lock::Password) biff::AppendFilePass(stream, 0x1234, 0x5678);
   biff::AppendStandardGlobals(stream);
   const auto position_at = biff::AppendBoundSheet(stream, u"Data");
-  const std::vector<std::u16string> strings = {u"year", text};
-  const auto places = biff::AppendSst(stream, strings, 2);
+  const auto count = static_cast<std::uint16_t>(strings.size());
+  const auto places = biff::AppendSst(stream, strings, count);
   biff::AppendExtSst(stream, places);
   biff::AppendEof(stream);
   biff::PatchBoundSheetPosition(stream, position_at, static_cast<std::uint32_t>(stream.size()));
   biff::AppendBof(stream, biff::SubstreamType::kWorksheet);
-  biff::AppendDimensions(stream, 0, 2, 0, 1);
-  biff::AppendLabelSst(stream, 0, 0, 0);
-  biff::AppendLabelSst(stream, 1, 0, 1);
+  biff::AppendDimensions(stream, 0, count, 0, 1);
+  for (std::uint16_t row = 0; row < count; ++row) biff::AppendLabelSst(stream, row, 0, row);
   biff::AppendWindow2(stream, true);
   biff::AppendEof(stream);
   return CompoundFileBytes("Workbook", stream);
 }
 
-// The same with the SST record's last `cut` bytes left out, so its last text claims more
-// characters than the table holds.
+// Such a workbook of "year" and "abcdef", with the SST record's last `cut` bytes left out, so its
+// last text claims more characters than the table holds.
 std::vector<std::uint8_t> WorkbookWithCutSharedString(std::size_t cut) {
   biff::Stream stream;
   biff::AppendBof(stream, biff::SubstreamType::kGlobals);
@@ -274,12 +256,14 @@ std::vector<std::uint8_t> OneCellWorkbook(std::size_t sheets, std::uint32_t row,
 
 // clang-format off
 const LargeClaimCase kLargeClaimCases[] = {
-    {"a two-byte text over two SST records", [] { return WorkbookWithSharedString(std::u16string(6000, u'\u0436')); },
-     0, 1, 0, CellValue(Repeated("\u0436", 6000)), 2, 1},
+    {"a two-byte text over two SST records",
+     [] { return WorkbookOfSharedStrings({u"year", std::u16string(6000, u'\u0436')}); }, 0, 1, 0,
+     CellValue(Repeated("\u0436", 6000)), 2, 1},
     {"a one-byte text over three SST records", [] { return OneCellWorkbook(1, 0, 0, std::string(20000, 'a')); }, 0, 0, 0,
      CellValue(std::string(20000, 'a')), 1, 1},
-    {"a two-byte text over three SST records", [] { return WorkbookWithSharedString(std::u16string(9000, u'\u0436')); },
-     0, 1, 0, CellValue(Repeated("\u0436", 9000)), 2, 1},
+    {"a two-byte text over three SST records",
+     [] { return WorkbookOfSharedStrings({u"year", std::u16string(9000, u'\u0436')}); }, 0, 1, 0,
+     CellValue(Repeated("\u0436", 9000)), 2, 1},
     {"a text of the most characters a cell holds", [] { return OneCellWorkbook(1, 0, 0, std::string(32767, 'z')); }, 0, 0,
      0, CellValue(std::string(32767, 'z')), 1, 1},
     {"a sheet claiming 65,536 rows of 17 columns", [] { return OneCellWorkbook(1, 65535, 16, 1.0); }, 0, 65535, 16,
@@ -321,7 +305,7 @@ TEST(XlsReader, BadInputIsRefusedWithAReadableProblem) {
        "corrupt compound file: sector 168 lies past the file's end (85 sectors)"},
       {"a compound file without a Workbook stream", [] { return AsString(CompoundFileWithoutWorkbookStream()); },
        "not a BIFF workbook"},
-      {"a password-protected workbook", [] { return AsString(PasswordProtectedWorkbook()); },
+      {"a password-protected workbook", [] { return AsString(WorkbookOfSharedStrings({u"secret"}, Lock::Password)); },
        "the workbook is password-protected"},
       // A name is read only as far as its field, whatever length the entry claims.
       {"a directory name longer than its field", DirectoryNameLongerThanItsField, "not a BIFF workbook"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
+#include "workbook/cell_name.h"
 #include "workbook/xlsx/cell_reference.h"
 
 namespace parvane {
@@ -23,8 +24,8 @@ TEST_P(XlsxCellReference, ReadsRowAndColumnOrNamesTheFault) {
   if (c.status == ReferenceStatus::Ok) {
     EXPECT_TRUE(parsed.place.row == c.row && parsed.place.column == c.column)
         << "'" << c.text << "' read as row " << parsed.place.row << ", column " << parsed.place.column;
-    EXPECT_EQ(ColumnName(parsed.place.column) + std::to_string(parsed.place.row + 1), c.text)
-        << "the column name does not give the reference back";
+    EXPECT_EQ(CellName(parsed.place.row, parsed.place.column), c.text)
+        << "the cell name does not give the reference back";
   }
 }
 

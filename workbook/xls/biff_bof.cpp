@@ -2,6 +2,7 @@
 #include "workbook/xls/biff_bof.h"
 
 #include <cstdio>
+#include <string>
 
 #include "workbook/xls/biff_format.h"
 
@@ -10,6 +11,13 @@ namespace {
 
 // vers and dt, two bytes each: all this reader needs of the record.
 constexpr std::size_t kBofBytesRead = 4;
+
+// "0x0600".
+std::string VersionText(std::uint16_t version) {
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "0x%04X", version);
+  return shown;
+}
 
 constexpr const char* kOlderProblemEnd = ", which this program does not read (Excel 5.0 and later workbooks only)";
 
@@ -30,9 +38,9 @@ Bof ReadBof(const std::filesystem::path& file, const Record& record) {
   const std::uint16_t type = Le16(record.data, 2);
   if (version == kBiff8Version) return Bof{Version::kBiff8, type};
   if (version == kBiff5Version) return Bof{Version::kBiff5, type};
-  char shown[8];
-  std::snprintf(shown, sizeof shown, "0x%04X", version);
-  Fail(file, record, std::string("unknown BIFF version ") + shown + " (expected 0x0500 or 0x0600)");
+  Fail(file, record,
+       "unknown BIFF version " + VersionText(version) + " (expected " + VersionText(kBiff5Version) + " or " +
+           VersionText(kBiff8Version) + ")");
 }
 
 }  // namespace parvane::biff

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/cell_name.h"
 #include "workbook/file_error.h"
 #include "workbook/xls/biff_format.h"
-#include "workbook/xlsx/cell_reference.h"
 
 namespace parvane::biff {
 namespace {
@@ -126,7 +126,7 @@ void CellRecordReader::ReadLabelSst(const Record& record) {
   const std::uint32_t index = Le32(record.data, kCellHeaderBytes);
   if (index >= shared_strings_) {
     // The table may hold fewer strings than its count claims: the cell is where that shows.
-    throw ReadError(file_, RecordPlace(record) + ", cell " + ColumnName(column) + std::to_string(row + 1),
+    throw ReadError(file_, RecordPlace(record) + ", cell " + CellName(row, column),
                     "shared-string index " + std::to_string(index) + " is out of range (the table has " +
                         std::to_string(shared_strings_) + ")");
   }
@@ -189,9 +189,9 @@ std::string CellRecordReader::ReadStringRecord(const Record& formula, RecordCurs
     return ReadText(file_, *string, 0, 2, coding_);
   }
   const std::vector<Record> records = cursor.WithContinues(*string);
-  RequireAtLeast(file_, *string, 3);
+  RequireAtLeast(file_, *string, kStringHeaderSize);
   ContinuedRecord in(records);
-  const auto header = in.Take(3);
+  const auto header = in.Take(kStringHeaderSize);
   std::string text;
   switch (in.ReadCharacters(Le16(header, 0), header[2], text)) {
     case TextEnd::kRead: break;

@@ -69,7 +69,8 @@ enum class SubstreamType : std::uint16_t {
 
 // Each record starts with its id and its data length, two bytes each.
 constexpr std::size_t kRecordHeaderSize = 4;
-// Readers refuse a record whose data is longer than this; longer data goes on in CONTINUE records.
+// Excel refuses a record whose data is longer than this (this reader takes any length); the writer
+// goes on in CONTINUE records.
 constexpr std::size_t kMaxRecordData = 8224;
 
 // A BIFF8 text's option flags: characters of two bytes (UTF-16) rather than one (their low
@@ -82,8 +83,8 @@ constexpr std::uint8_t kRichTextFlag = 0x08;
 constexpr std::size_t kRichRunCountBytes = 2;
 constexpr std::size_t kPhoneticSizeBytes = 4;
 constexpr std::size_t kRichRunBytes = 4;
-// A shared string's character count (2 bytes) and flags (1 byte), which never straddle a
-// CONTINUE record.
+// A shared string's or a STRING record's character count (2 bytes) and flags (1 byte), which
+// never straddle a CONTINUE record.
 constexpr std::size_t kStringHeaderSize = 3;
 
 // The bytes of the rich-run count and phonetic size that follow a text's flags.

@@ -48,10 +48,11 @@ class GlobalsReader {
     const auto first = cursor.Next();
     if (!first) throw ReadError(file_, "", "the workbook stream is empty");
     const Bof bof = ReadBof(file_, *first);
-    if (bof.type != static_cast<std::uint16_t>(SubstreamType::kGlobals)) {
+    constexpr auto kGlobalsType = static_cast<std::uint16_t>(SubstreamType::kGlobals);
+    if (bof.type != kGlobalsType) {
       Fail(file_, *first,
            "the workbook stream does not start with the workbook globals (substream type " + std::to_string(bof.type) +
-               ", expected 5)");
+               ", expected " + std::to_string(kGlobalsType) + ")");
     }
     globals_.version = bof.version;
     bool ended = false;

@@ -98,8 +98,10 @@ std::size_t XlsWriter::AddSheet(std::string name) {
   const auto utf16 = Utf16(name);
   if (name.empty()) throw std::invalid_argument("a sheet name cannot be empty");
   if (!utf16) throw std::invalid_argument("the sheet name is not UTF-8");
-  if (utf16->size() > biff::kMaxSheetNameLength)
-    throw std::invalid_argument("sheet name longer than 31 characters: " + name);
+  if (utf16->size() > biff::kMaxSheetNameLength) {
+    throw std::invalid_argument("sheet name longer than " + std::to_string(biff::kMaxSheetNameLength) +
+                                " characters: " + name);
+  }
   if (name.find_first_of(kForbiddenSheetNameCharacters) != std::string::npos) {
     throw std::invalid_argument("sheet name holds one of : \\ / ? * [ ]: " + name);
   }
@@ -119,7 +121,7 @@ void XlsWriter::Write(std::size_t sheet, std::uint32_t row, std::uint16_t column
     const auto utf16 = Utf16(value.text());
     if (!utf16) throw std::invalid_argument("the text of a cell is not UTF-8");
     if (utf16->size() > biff::kMaxTextLength)
-      throw std::invalid_argument("a cell text is longer than 32767 characters");
+      throw std::invalid_argument("a cell text is longer than " + std::to_string(biff::kMaxTextLength) + " characters");
   }
   sheets_[sheet].cells.insert_or_assign({row, column}, value);
 }

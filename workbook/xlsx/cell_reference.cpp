@@ -58,17 +58,6 @@ ParsedReference ParseCellReference(std::string_view reference) {
   return result;
 }
 
-std::string ColumnName(std::uint32_t column) {
-  std::string name;
-  std::uint32_t n = column + 1;
-  while (n > 0) {
-    const std::uint32_t digit = (n - 1) % 26;
-    name.insert(name.begin(), static_cast<char>('A' + digit));
-    n = (n - 1) / 26;
-  }
-  return name;
-}
-
 std::string ReferenceProblem(ReferenceStatus status, std::string_view reference) {
   const std::string quoted(reference);
   switch (status) {

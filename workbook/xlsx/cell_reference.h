@@ -35,9 +35,6 @@ ParsedReference ParseCellReference(std::string_view reference);
 // The caller checks the upper bound (kSheetRows) to name the problem.
 std::optional<std::uint64_t> ParseRowNumber(std::string_view text);
 
-// The column's letters: 0 -> "A", 16383 -> "XFD".
-std::string ColumnName(std::uint32_t column);
-
 // The problem text for a reference that did not read, e.g. "cell reference XFE1 is beyond column XFD".
 std::string ReferenceProblem(ReferenceStatus status, std::string_view reference);
 

@@ -10,15 +10,11 @@ void RowBuilder::fail_at(const std::string& where, const std::string& problem) c
   throw ReadError(file_, part_ + ", " + where, problem);
 }
 
-std::string RowBuilder::cell_name(std::uint32_t row, std::uint32_t column) const {
-  return ColumnName(column) + std::to_string(std::uint64_t{row} + 1);
-}
-
 bool RowBuilder::StoreDate(CellView& cell, std::uint32_t column, std::string_view value) const {
   const std::string_view text = Trim(value);
   if (text.empty()) return false;
   const std::optional<double> serial = DateSerial(text, dates_);
-  if (!serial) fail_at("cell " + cell_name(row_, column), "bad date '" + std::string(text) + "' (not ISO 8601)");
+  if (!serial) fail_at("cell " + CellName(row_, column), "bad date '" + std::string(text) + "' (not ISO 8601)");
   cell.is_number = true;
   cell.number = *serial;
   return true;

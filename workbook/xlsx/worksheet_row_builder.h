@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/cell_name.h"
 #include "workbook/cell_value.h"
 #include "workbook/decimal_text.h"
 #include "workbook/xlsx/cell_reference.h"
@@ -119,7 +120,7 @@ class RowBuilder {
       fail_at("row " + std::to_string(row_ + 1), "more than 16384 cells in the row");
     }
     if (t && !ParseCellType(*t, type)) {
-      fail_at("cell " + cell_name(row_, column), "unknown cell type '" + std::string(*t) + "'");
+      fail_at("cell " + CellName(row_, column), "unknown cell type '" + std::string(*t) + "'");
     }
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
@@ -153,7 +154,6 @@ class RowBuilder {
   }
 
  private:
-  std::string cell_name(std::uint32_t row, std::uint32_t column) const;
   std::uint32_t checked_column(std::string_view reference) const;
 
   bool StoreNumber(CellView& cell, std::uint32_t column, std::string_view value) const {
@@ -173,7 +173,7 @@ class RowBuilder {
     } else if (text == "0" || text == "false") {
       cell.number = 0;
     } else {
-      fail_at("cell " + cell_name(row_, column), "bad boolean '" + std::string(text) + "'");
+      fail_at("cell " + CellName(row_, column), "bad boolean '" + std::string(text) + "'");
     }
     return true;
   }
@@ -185,12 +185,12 @@ class RowBuilder {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
     if (error == std::errc::result_out_of_range ||
         (error == std::errc() && end == text.data() + text.size() && index >= strings_.size())) {
-      fail_at("cell " + cell_name(row_, column), "shared-string index " + std::string(text) +
-                                                     " is out of range (the table has " +
-                                                     std::to_string(strings_.size()) + ")");
+      fail_at("cell " + CellName(row_, column), "shared-string index " + std::string(text) +
+                                                    " is out of range (the table has " +
+                                                    std::to_string(strings_.size()) + ")");
     }
     if (error != std::errc() || end != text.data() + text.size()) {
-      fail_at("cell " + cell_name(row_, column), "bad shared-string index '" + std::string(text) + "'");
+      fail_at("cell " + CellName(row_, column), "bad shared-string index '" + std::string(text) + "'");
     }
     cell.text = strings_.at(index);
     cell.shared_string = static_cast<std::uint32_t>(index);
@@ -217,7 +217,7 @@ class RowBuilder {
     double number = 0;
     if (QuickNumber(text, number)) return number;
     const std::optional<double> parsed = ParseDecimal(text, kCellNumber);
-    if (!parsed) fail_at("cell " + cell_name(row_, column), "bad number '" + std::string(text) + "'");
+    if (!parsed) fail_at("cell " + CellName(row_, column), "bad number '" + std::string(text) + "'");
     return *parsed;
   }
 
