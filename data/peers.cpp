@@ -64,7 +64,8 @@ void PeerRows::ChunkFree::operator()(Row* chunk) const { std::free(chunk); }
 
 PeerRows::Row* PeerRows::NewBlock(Year& year) {
   constexpr std::size_t kBlocksPerChunk = kHugePage / (kBlockRows * sizeof(Row));
-  if (chunk_blocks_left_ == 0) {
+  // A moved-from PeerRows keeps its count but not its chunks.
+  if (chunk_blocks_left_ == 0 || chunks_.empty()) {
     void* chunk = std::aligned_alloc(kHugePage, kHugePage);
     if (!chunk) throw std::bad_alloc();
 #if defined(__linux__)
