@@ -3,8 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <unordered_set>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "data/buying_power.h"
 #include "data/salary_history.h"
@@ -16,18 +22,22 @@ namespace {
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 // 96 KiB of rows a block: a year's last block, partly filled, leaves little unused.
 constexpr std::size_t kBlockRows = 4096;
+// A chunk is one huge page of blocks.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // The years looked up without hashing: from a few decades before the first one met to a few
 // centuries after; others (typing errors, mostly) take the hash.
 constexpr long kNearYearsBefore = 64;
 constexpr std::size_t kNearYears = 512;
 
-template <class Blocks, class Visit>
-void ForEachRow(const Blocks& blocks, const Visit& visit) {
-  for (const auto& block : blocks)
-    for (const auto& row : block) visit(row);
-}
-
 }  // namespace
+
+template <class Visit>
+void PeerRows::ForEachRow(const Year& year, const Visit& visit) {
+  for (std::size_t b = 0; b < year.blocks.size(); ++b) {
+    const std::size_t rows = b + 1 == year.blocks.size() ? year.last_block_rows : kBlockRows;
+    for (std::size_t r = 0; r < rows; ++r) visit(year.blocks[b][r]);
+  }
+}
 
 // A full name met in the job in the last year, with the salaries of its counting rows.
 struct PeerRows::Candidate {
@@ -38,17 +48,38 @@ struct PeerRows::Candidate {
 
 // The hot path: every row of the sheet passes here on the thread that reads the sheet.
 void PeerRows::Add(const RowView& row) {
-  const std::optional<long> year = WholeYearOf(row.cell(kYear));
+  if (row.cells.size() <= kYear) return;  // no year: the heading row, a row without cells
+  const CellView* cells = row.cells.data();
+  const std::optional<long> year = WholeYearOf(cells[kYear]);
   if (!year) return;
-  const CellView salary = row.cell(kSalaryPaid);
-  const Row kept{TextRef(row.cell(kGivenName)), TextRef(row.cell(kSurname)), TextRef(row.cell(kEmployer)),
-                 TextRef(row.cell(kPosition)), salary.is_number ? salary.number : kNotANumber};
-  std::vector<std::vector<Row>>& blocks = RowsOfYear(*year).blocks;
-  if (blocks.empty() || blocks.back().size() == kBlockRows) {
-    blocks.emplace_back();
-    blocks.back().reserve(kBlockRows);
+  const CellView& salary = cells[kSalaryPaid];
+  const Row kept{TextRef(cells[kGivenName]), TextRef(cells[kSurname]), TextRef(cells[kEmployer]),
+                 TextRef(cells[kPosition]), salary.is_number ? salary.number : kNotANumber};
+  Year& rows = RowsOfYear(*year);
+  Row* block = rows.last_block_rows == kBlockRows || rows.blocks.empty() ? NewBlock(rows) : rows.blocks.back();
+  block[rows.last_block_rows++] = kept;
+}
+
+void PeerRows::ChunkFree::operator()(Row* chunk) const { std::free(chunk); }
+
+PeerRows::Row* PeerRows::NewBlock(Year& year) {
+  constexpr std::size_t kBlocksPerChunk = kHugePage / (kBlockRows * sizeof(Row));
+  // A moved-from PeerRows keeps its count but not its chunks.
+  if (chunk_blocks_left_ == 0 || chunks_.empty()) {
+    void* chunk = std::aligned_alloc(kHugePage, kHugePage);
+    if (!chunk) throw std::bad_alloc();
+#if defined(__linux__)
+    // Only a hint: without it the chunk is backed page by page.
+    madvise(chunk, kHugePage, MADV_HUGEPAGE);
+#endif
+    chunks_.emplace_back(static_cast<Row*>(chunk));
+    chunk_blocks_left_ = kBlocksPerChunk;
   }
-  blocks.back().push_back(kept);
+  Row* block = chunks_.back().get() + (kBlocksPerChunk - chunk_blocks_left_) * kBlockRows;
+  --chunk_blocks_left_;
+  year.blocks.push_back(block);
+  year.last_block_rows = 0;
+  return block;
 }
 
 PeerRows::Year& PeerRows::RowsOfYear(long year) {
@@ -73,12 +104,6 @@ PeerRows::Year& PeerRows::NewYear(long year) {
 const PeerRows::Year* PeerRows::FindYear(long year) const {
   const auto found = year_places_.find(year);
   return found == year_places_.end() ? nullptr : &years_[found->second];
-}
-
-std::uint32_t PeerRows::TextRef(const CellView& cell) {
-  // kNoSharedString is never below the size.
-  if (cell.shared_string < shared_met_.size() && shared_met_[cell.shared_string]) return cell.shared_string;
-  return TextRefFirstMet(cell);
 }
 
 std::uint32_t PeerRows::TextRefFirstMet(const CellView& cell) {
@@ -112,7 +137,7 @@ bool PeerRows::InJob(const Row& row, const PeerQuery& query) const {
 PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const PeerQuery& query) const {
   Candidates candidates;
   std::string name;
-  ForEachRow(last_year.blocks, [&](const Row& row) {
+  ForEachRow(last_year, [&](const Row& row) {
     if (InJob(row, query) && FullName(row, name) != query.full_name) candidates.try_emplace(name);
   });
   return candidates;
@@ -129,7 +154,7 @@ void PeerRows::ForEachCandidateRow(const Year& year, Candidates& candidates,
       given_names.insert(name.substr(0, space));
   }
   std::string name;
-  ForEachRow(year.blocks, [&](const Row& row) {
+  ForEachRow(year, [&](const Row& row) {
     if (!given_names.contains(TextOf(row.given_name))) return;
     FullName(row, name);
     const auto candidate = candidates.find(name);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,17 +63,30 @@ class PeerRows {
     double salary_paid;                                     // NaN where the cell is not a number
   };
   // One year's rows in sheet order, in blocks that never move once filled, so a full sheet is
-  // never held twice while it grows.
+  // never held twice while it grows; all blocks but the last are full.
   struct Year {
-    std::vector<std::vector<Row>> blocks;
+    std::vector<Row*> blocks;
+    std::size_t last_block_rows = 0;
+  };
+  // The blocks are cut from chunks the system may back with huge pages: a full sheet's rows
+  // otherwise cost thousands of page faults, taken on the thread that reads the sheet.
+  struct ChunkFree {
+    void operator()(Row* chunk) const;
   };
   struct Candidate;
   using Candidates = std::unordered_map<std::string, Candidate>;
 
+  Row* NewBlock(Year& year);
+  template <class Visit>
+  static void ForEachRow(const Year& year, const Visit& visit);
   Year& RowsOfYear(long year);
   Year& NewYear(long year);
   const Year* FindYear(long year) const;
-  std::uint32_t TextRef(const CellView& cell);
+  std::uint32_t TextRef(const CellView& cell) {
+    // kNoSharedString is never below the size.
+    if (cell.shared_string < shared_met_.size() && shared_met_[cell.shared_string]) return cell.shared_string;
+    return TextRefFirstMet(cell);
+  }
   std::uint32_t TextRefFirstMet(const CellView& cell);
   std::string_view TextOf(std::uint32_t ref) const { return ref & kCopied ? copied_[ref & ~kCopied] : shared_[ref]; }
   std::string_view FullName(const Row& row, std::string& scratch) const;
@@ -88,6 +102,8 @@ class PeerRows {
   std::vector<std::string_view> shared_;
   std::deque<std::string> copied_;  // a deque: its texts stay where they are as it grows
   std::unordered_map<std::string_view, std::uint32_t> copied_refs_;
+  std::vector<std::unique_ptr<Row, ChunkFree>> chunks_;
+  std::size_t chunk_blocks_left_ = 0;  // blocks not yet cut from the last chunk
   std::vector<Year> years_;
   std::unordered_map<long, std::size_t> year_places_;  // year to its place in years_
   // The places of the years from year_base_ on, + 1 (0: none yet), looked up without hashing:

@@ -162,6 +162,22 @@ TEST(Peers, ASpanOfOneYearHasNoPeers) {
   EXPECT_TRUE(rows.SalaryGrowthsOfPeers(Query(2024, 2024)).empty());
 }
 
+TEST(Peers, ARowCountsWhereverItLiesInALongSheet) {
+  // Rows of a year are kept in blocks cut from larger chunks: peers first met before, between
+  // and after a few hundred thousand rows of both years must all count, and none of the others.
+  std::vector<Row> rows = {Peer("ADA", 100, 2014)};
+  for (int r = 0; r < 300000; ++r) {
+    rows.push_back({"BO", "FENWICK", kEmployer, "Clerk", 100, r % 2 == 0 ? 2014.0 : 2024.0});
+    if (r == 150000) rows.insert(rows.end(), {Peer("CY", 200, 2014), Peer("CY", 210, 2024)});
+  }
+  rows.insert(rows.end(), {Peer("ADA", 110, 2024), Peer("DEE", 400, 2014), Peer("DEE", 500, 2024)});
+  const std::vector<double> growths = Fed(rows).SalaryGrowthsOfPeers(Query());
+  ASSERT_EQ(growths.size(), 3u);
+  EXPECT_NEAR(growths[0], 0.05, kTolerance);
+  EXPECT_NEAR(growths[1], 0.10, kTolerance);
+  EXPECT_NEAR(growths[2], 0.25, kTolerance);
+}
+
 // The selection's peers, settled by ReadData in its pass over the salaries sheet: in the job of
 // the history's last year, none without a verdict.
 std::optional<Peers> PeersRead(const std::vector<Row>& rows, const BuyingPower& power) {
