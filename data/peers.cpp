@@ -8,10 +8,6 @@
 #include <new>
 #include <unordered_set>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "data/buying_power.h"
 #include "data/salary_history.h"
 #include "data/salary_row.h"
@@ -22,7 +18,8 @@ namespace {
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 // 96 KiB of rows a block: a year's last block, partly filled, leaves little unused.
 constexpr std::size_t kBlockRows = 4096;
-// A chunk is one huge page of blocks.
+// A chunk of blocks, the size and alignment of a huge page, so a system that backs large
+// allocations with huge pages can take a chunk whole.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // The years looked up without hashing: from a few decades before the first one met to a few
 // centuries after; others (typing errors, mostly) take the hash.
@@ -68,10 +65,6 @@ PeerRows::Row* PeerRows::NewBlock(Year& year) {
   if (chunk_blocks_left_ == 0 || chunks_.empty()) {
     void* chunk = std::aligned_alloc(kHugePage, kHugePage);
     if (!chunk) throw std::bad_alloc();
-#if defined(__linux__)
-    // Only a hint: without it the chunk is backed page by page.
-    madvise(chunk, kHugePage, MADV_HUGEPAGE);
-#endif
     chunks_.emplace_back(static_cast<Row*>(chunk));
     chunk_blocks_left_ = kBlocksPerChunk;
   }

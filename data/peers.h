@@ -68,8 +68,8 @@ class PeerRows {
     std::vector<Row*> blocks;
     std::size_t last_block_rows = 0;
   };
-  // The blocks are cut from chunks the system may back with huge pages: a full sheet's rows
-  // otherwise cost thousands of page faults, taken on the thread that reads the sheet.
+  // The blocks are cut from a few large chunks rather than allocated one by one; a system that
+  // backs them with huge pages spares the thread that reads the sheet thousands of page faults.
   struct ChunkFree {
     void operator()(Row* chunk) const;
   };
