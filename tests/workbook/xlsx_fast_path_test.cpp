@@ -211,6 +211,22 @@ class FailingSource final : public ByteSource {
   std::string_view good_;
 };
 
+// The rows in the comment before the sheet look like rows to a worker reading ahead: it fails on
+// their bad number and bad boolean and reads on with the same builder to the sheet's first row,
+// which must not keep a value from them. The part is longer than one block of 200 bytes.
+TEST(XlsxFastPathEdges, ARowReadAheadThatFailedLeavesNoValueInTheNext) {
+  const std::string xml =
+      R"(<!-- <row r="1"><c r="A1"><v>x</v></c></row> <row r="1"><c r="B1" t="b"><v>2</v></c></row> -->)"
+      R"(<worksheet><sheetData><row r="1"><c r="C1"><v>3</v></c></row><row r="2"><c r="A2"><v>4</v></c></row>)"
+      R"(<row r="3"><c r="A3"><v>5</v></c></row></sheetData></worksheet>)";
+  for (const ScanThreads threads :
+       {ScanThreads{0, 0, 0}, ScanThreads{1, 200, 1 << 16}, ScanThreads{2, 16, 4096}, ScanThreads{3, 40, 8}}) {
+    MemorySource source(xml);
+    EXPECT_EQ(ScanOutcome(source, threads), "0: '' '' 3\n1: 4\n2: 5\nextent 3x3")
+        << "read ahead by " << threads.workers << " workers in blocks of " << threads.block_bytes;
+  }
+}
+
 TEST(XlsxFastPathEdges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
   std::string rows;
   for (int row = 1; row <= 40; ++row) {

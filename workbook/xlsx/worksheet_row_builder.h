@@ -129,6 +129,8 @@ class RowBuilder {
 
   // Puts the cell's value into its column; the text is valid only during this call. A value
   // that is empty (or only white space, where white space does not count) leaves the cell empty.
+  // A value refused leaves it empty too: start() clears only the cells up to used_, and the
+  // workers reading ahead go on with the same builder after a row that failed.
   void store(std::uint32_t column, CellType type, std::string_view value) {
     CellView& cell = cells_[column];
     cell = CellView{};
@@ -159,15 +161,14 @@ class RowBuilder {
   bool StoreNumber(CellView& cell, std::uint32_t column, std::string_view value) const {
     const std::string_view text = Trim(value);
     if (text.empty()) return false;
-    cell.is_number = true;
     cell.number = parse_number(text, column);
+    cell.is_number = true;
     return true;
   }
 
   bool StoreBoolean(CellView& cell, std::uint32_t column, std::string_view value) const {
     const std::string_view text = Trim(value);
     if (text.empty()) return false;
-    cell.is_number = true;
     if (text == "1" || text == "true") {
       cell.number = 1;
     } else if (text == "0" || text == "false") {
@@ -175,6 +176,7 @@ class RowBuilder {
     } else {
       fail_at("cell " + CellName(row_, column), "bad boolean '" + std::string(text) + "'");
     }
+    cell.is_number = true;
     return true;
   }
 
