@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "workbook/file_error.h"
+#include "workbook/number_format.h"
 
 namespace parvane {
 
@@ -19,14 +20,6 @@ namespace {
 
 // The workbook layer's word for a file that is not there.
 const std::string kMissingFile = "the file does not exist";
-
-// 100001 as 100,001.
-std::string Grouped(std::size_t count) {
-  std::string digits = std::to_string(count);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
-}
 
 // 2015; 2015 and 2016; 2015, 2016 and 2017.
 std::string Listed(const std::vector<long>& years) {
@@ -144,7 +137,7 @@ std::string SearchAnswerText(std::size_t found, const std::string& search_text) 
                                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     return plain ? none + ": letters with accents count (ö, é, ñ …)" : none;
   }
-  return Grouped(found) + (found == 1 ? " person found" : " people found");
+  return FormatGroupedNumber(static_cast<double>(found)) + (found == 1 ? " person found" : " people found");
 }
 
 // A second clause joins a failure with "; ", as several notes are joined, because the failure

@@ -14,15 +14,7 @@ constexpr double kHalfYear = 0.5;
 constexpr const char* kBlank = "blank";
 
 // 76535 as 76,535; the fraction as the report holds it.
-std::string Money(double value) {
-  if (std::isnan(value)) return kBlank;
-  std::string text = FormatNumber(value);
-  const std::size_t digits_from = text.front() == '-' ? 1 : 0;
-  const std::size_t point = std::min(text.find_first_of(".eE"), text.size());
-  for (auto at = static_cast<std::ptrdiff_t>(point) - 3; at > static_cast<std::ptrdiff_t>(digits_from); at -= 3)
-    text.insert(static_cast<std::size_t>(at), ",");
-  return text;
-}
+std::string Money(double value) { return std::isnan(value) ? kBlank : FormatGroupedNumber(value); }
 
 std::string Percent(double value) { return std::isnan(value) ? kBlank : PercentChangeText(value / 100); }
 

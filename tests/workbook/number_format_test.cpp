@@ -35,5 +35,23 @@ TEST(FormatNumber, ReadsBackToTheSameDouble) {
   }
 }
 
+struct GroupedCase {
+  double number;
+  const char* text;
+};
+
+class FormatGroupedNumberTest : public ::testing::TestWithParam<GroupedCase> {};
+
+TEST_P(FormatGroupedNumberTest, PutsACommaBetweenEachThreeWholeDigits) {
+  EXPECT_EQ(FormatGroupedNumber(GetParam().number), GetParam().text) << "for " << GetParam().number;
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, FormatGroupedNumberTest,
+                         ::testing::Values(GroupedCase{999, "999"}, GroupedCase{1000, "1,000"},
+                                           GroupedCase{76535, "76,535"}, GroupedCase{100001, "100,001"},
+                                           GroupedCase{-1234567.25, "-1,234,567.25"}, GroupedCase{-999, "-999"},
+                                           GroupedCase{0.125, "0.125"},
+                                           GroupedCase{std::numeric_limits<double>::infinity(), "inf"}));
+
 }  // namespace
 }  // namespace parvane
