@@ -3,8 +3,8 @@
 // and no inflate, so many more inputs per second reach the cell and row code. Each input is
 // scanned twice, alone and with workers reading rows ahead in blocks so small that rows cross
 // them; ScanWorksheet promises the same rows, then the same error, either way. The scan alone
-// runs once more with the byte searches looking at one byte at a time instead of 16: the two
-// must agree too.
+// runs once more with the byte searches looking at one byte at a time instead of 16 and every
+// cell read the general way, none of the usual ones whole: the two must agree too.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -92,13 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
   const std::string alone = Outcome(xml, parvane::ScanThreads{0, 0, 0});
   parvane::detail::SetVectorByteScans(false);
+  parvane::detail::SetUsualCellsReadWhole(false);
   const std::string bytewise = Outcome(xml, parvane::ScanThreads{0, 0, 0});
   parvane::detail::SetVectorByteScans(true);
+  parvane::detail::SetUsualCellsReadWhole(true);
   if (bytewise != alone) {
-    std::fprintf(stderr, "16 bytes at a time:\n%.*s\none byte at a time:\n%.*s\n",
-                 static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)), alone.data(),
-                 static_cast<int>(std::min(bytewise.size(), kShownOutcomeBytes)), bytewise.data());
-    parvane::fuzz::Broken("the scan with byte-at-a-time searches differs from the one 16 bytes at a time");
+    std::fprintf(
+        stderr, "16 bytes at a time, usual cells whole:\n%.*s\none byte at a time, every cell the general way:\n%.*s\n",
+        static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)), alone.data(),
+        static_cast<int>(std::min(bytewise.size(), kShownOutcomeBytes)), bytewise.data());
+    parvane::fuzz::Broken("the scan with byte-at-a-time searches and no usual-cell shortcut differs from the fast one");
   }
   const parvane::ScanThreads& shape = kAheadShapes[size % kAheadShapes.size()];
   const std::string ahead = Outcome(xml, shape);

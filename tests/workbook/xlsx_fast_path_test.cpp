@@ -129,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
                  R"(<c r="C1" rs="1" t="s"><v>0</v></c><c r="D1" s="1"/><c r="E1" s='1' t="s"><v>1</v></c>)"
                  R"(<c r="F1" t="s" ><v>0</v></c><c r="G1" ts="1" t="s"><v>1</v></c></row>)",
                  "0: 's0' 's1' 's0' '' 's1' 's0' 's1'\nextent 1x7"},
+    FastPathCase{"the usual cells, and near misses of their shape",
+                 R"(<row r="12"><c r="A12" s="3" t="s"><v>1</v></c><c r="B12"><v>-2.5</v></c><c r="D12" t="s"><v>0</v></c>)"
+                 R"(<c r="E12" t="n"><v>4</v></c><c r="F12"><v> 5</v></c><c r="G12" s="x"><v>6</v></c></row>)"
+                 R"(<row r="13"><c r="A13" t="s"><v>01</v></c><c r="B13" s="7"><v>2</v></c><c r="C13"><v>1e3</v></c>)"
+                 R"(<c r="D13" t="s"><v>0000000001</v></c><c r="E13"><v>118817.070000000006985</v></c><c r="F13"/>)"
+                 R"(<c r="G13" t="s">)" "\n " R"(<v>1</v>)" "\n " R"(</c ></row>)",
+                 "0:\n1:\n2:\n3:\n4:\n5:\n6:\n7:\n8:\n9:\n10:\n11: 's1' -2.5 '' 's0' 4 5 6\n"
+                 "12: 's1' 2 1000 's1' 118817.07 '' 's1'\nextent 13x7"},
+    FastPathCase{"a usual cell whose shared string is past the table",
+                 R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>2</v></c></row>)",
+                 "error xl/worksheets/sheet1.xml, cell B1: shared-string index 2 is out of range (the table has 2)"},
     FastPathCase{"white space inside and between tags, both quotes",
                  "\n <row  r = \"1\"\n>\n  <c\tr='A1'  t = \"s\" >\n   <v>0</v >\n  </c >\n  <c r=\"B1\"\n/>\n"
                  "  <c r=\"C1\" ></c>\r\n </row >\n",

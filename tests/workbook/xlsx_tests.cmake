@@ -12,3 +12,4 @@ add_parvane_test(xlsx_fast_path_test SOURCES xlsx_fast_path_test.cpp LIBS parvan
 add_parvane_test(xlsx_bad_input_test SOURCES xlsx_bad_input_test.cpp LIBS parvane_xlsx_test_package)
 add_parvane_test(xlsx_date_cells_test SOURCES xlsx_date_cells_test.cpp LIBS parvane_xlsx_test_package)
 add_parvane_test(xlsx_member_names_test SOURCES xlsx_member_names_test.cpp LIBS parvane_xlsx_test_package)
+add_parvane_test(xlsx_cell_number_test SOURCES xlsx_cell_number_test.cpp LIBS parvane_workbook)

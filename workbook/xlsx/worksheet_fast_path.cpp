@@ -14,7 +14,8 @@ Fast ReadFastRowStart(std::string_view view, FastTag& tag, std::size_t& bytes) {
   if (view.size() < kRow.size() + 2) return Fast::NeedMore;
   if (!StartsElement(view, kRow)) return Fast::Unknown;
   const char* p = view.data() + kRow.size() + 1;
-  const Fast result = ReadTagRest(p, view.data() + view.size(), tag);
+  const char* stop = view.data() + view.size();
+  const Fast result = ReadUsualRowAttributes(p, stop, tag) ? Fast::Done : ReadAnyAttributes(p, stop, tag);
   bytes = static_cast<std::size_t>(p - view.data());
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -76,6 +77,54 @@ struct FastTag {
       tag.t = &tag.t_value;
     }
     last = name;
+    ++p;
+  }
+}
+
+// The attributes writers put on rows, in the order they write them: at most once each, so names
+// that only ever come later in this list cannot repeat one.
+inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
+    "r",        "spans",    "s",  "customFormat",   "ht", "hidden", "customHeight", "outlineLevel", "collapsed",
+    "thickTop", "thickBot", "ph", "x14ac:dyDescent"};
+
+// A row's usual attributes, as writers write them (see ReadUsualAttributes): each of
+// kUsualRowAttributes at most once and in that order, a space before each, values in double
+// quotes. False when the tag goes on any other way.
+[[gnu::always_inline]] inline bool ReadUsualRowAttributes(const char*& at, const char* stop, FastTag& tag) {
+  constexpr std::size_t kLongestName = 15;  // "x14ac:dyDescent"
+  tag.r = nullptr;
+  tag.t = nullptr;
+  tag.empty = false;
+  const char* p = at;
+  std::size_t next = 0;  // the first of kUsualRowAttributes that may still come
+  for (;;) {
+    if (stop - p < 2) return false;
+    if (p[0] == '>') {
+      at = p + 1;
+      return true;
+    }
+    if (p[0] == '/' && p[1] == '>') {
+      at = p + 2;
+      tag.empty = true;
+      return true;
+    }
+    if (p[0] != ' ') return false;
+    const char* name = p + 1;
+    const char* equals = name;
+    while (equals < stop && equals - name <= static_cast<std::ptrdiff_t>(kLongestName) && *equals != '=') ++equals;
+    if (stop - equals < 2 || *equals != '=' || equals[1] != '"') return false;
+    const std::string_view written(name, static_cast<std::size_t>(equals - name));
+    std::size_t known = next;
+    while (known < kUsualRowAttributes.size() && !SameXmlName(kUsualRowAttributes[known], written)) ++known;
+    if (known == kUsualRowAttributes.size()) return false;
+    next = known + 1;
+    const char* value = equals + 2;
+    p = FindFirstOf(value, stop, '"', '<', '&');
+    if (p >= stop || *p != '"') return false;
+    if (known == 0) {
+      tag.r_value = std::string_view(value, static_cast<std::size_t>(p - value));
+      tag.r = &tag.r_value;
+    }
     ++p;
   }
 }
@@ -196,15 +245,64 @@ inline constexpr std::array<double, kMaxExactPowerOfTen + 1> kPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The plain decimals writers mostly save ("-123", "118817.07"), when the mantissa and the power
-// of ten are both exact doubles: one correctly rounded division then gives the same double as
-// std::from_chars, at a fraction of its cost. Anything else (exponents, long mantissas) is false.
+// Digits whose value always fits 128 bits (10^38 - 1 < 2^128), and the powers of ten a wide
+// mantissa may be divided by: 5^21 < 2^49, so a quotient scaled to 56 bits stays within 105.
+inline constexpr std::size_t kMaxWideDigits = 38;
+inline constexpr std::size_t kMaxWidePowerOfTen = 21;
+// Bits of a double's significand, and of the quotient it is rounded from (two more at least:
+// one to round by and one sticky).
+inline constexpr int kSignificandBits = 53;
+inline constexpr int kQuotientBits = 55;
+
+inline constexpr std::array<std::uint64_t, kMaxWidePowerOfTen + 1> kPowersOfFive = [] {
+  std::array<std::uint64_t, kMaxWidePowerOfTen + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+  return powers;
+}();
+
+inline int BitWidth(unsigned __int128 value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  if (high != 0) return 128 - __builtin_clzll(high);
+  const auto low = static_cast<std::uint64_t>(value);
+  return low == 0 ? 0 : 64 - __builtin_clzll(low);
+}
+
+// mantissa / 10^fraction_digits rounded once to the nearest double (ties to even), as
+// std::from_chars rounds it, when it is at most 2^55 times 5^fraction_digits (every plain
+// decimal of a sheet): 10^k is 5^k * 2^k, so the quotient by 5^k is taken in whole numbers,
+// scaled to 55 or 56 bits (a 64-bit quotient of a 64-bit divisor, one machine division), and
+// rounded by its low bits and its remainder. False for larger values. Pretty-printed sheets
+// hold numbers such as "165714.480000000010477", 21 digits, which the division of two exact
+// doubles cannot take. Precondition: 0 < mantissa, fraction_digits <= kMaxWidePowerOfTen.
+inline bool RoundedQuotient(unsigned __int128 mantissa, std::size_t fraction_digits, double& value) {
+  const std::uint64_t divisor = kPowersOfFive[fraction_digits];
+  const int scale = kQuotientBits - BitWidth(mantissa) + BitWidth(divisor);
+  if (scale < 0) return false;
+  const unsigned __int128 numerator = mantissa << scale;
+  const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
+  const bool inexact = static_cast<unsigned __int128>(quotient) * divisor != numerator;
+  const int extra = BitWidth(quotient) - kSignificandBits;
+  std::uint64_t significand = quotient >> extra;
+  const std::uint64_t dropped = quotient & ((std::uint64_t{1} << extra) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (extra - 1);
+  if (dropped > half || (dropped == half && (inexact || (significand & 1) != 0))) ++significand;
+  // A carry out of the significand (2^53) is still exact as a double.
+  value = std::ldexp(static_cast<double>(significand), extra - scale - static_cast<int>(fraction_digits));
+  return true;
+}
+
+// The plain decimals writers save ("-123", "118817.07", "165714.480000000010477"), exactly as
+// std::from_chars reads them: where the mantissa and the power of ten are both exact doubles, one
+// correctly rounded division, at a fraction of from_chars' cost; up to 38 digits, the quotient
+// in whole numbers. Anything else (exponents, longer mantissas) is false.
 inline bool QuickNumber(std::string_view text, double& number) {
   if constexpr (!kExactDoubleDivision) return false;
   const char* p = text.data();
   const char* stop = p + text.size();
   const bool negative = p < stop && *p == '-';
   if (negative) ++p;
+  const char* digits = p;
   std::uint64_t mantissa = 0;
   const char* whole = p;
   while (p < stop && static_cast<unsigned char>(*p - '0') < 10)
@@ -219,11 +317,21 @@ inline bool QuickNumber(std::string_view text, double& number) {
     fraction_digits = static_cast<std::size_t>(p - fraction);
     if (fraction_digits == 0) return false;
   }
-  if (p != stop || whole_digits + fraction_digits > kMaxGatheredDigits || mantissa > kMaxExactMantissa ||
-      fraction_digits > kMaxExactPowerOfTen) {
+  if (p != stop) return false;
+  const std::size_t all_digits = whole_digits + fraction_digits;
+  double value = 0;
+  if (all_digits <= kMaxGatheredDigits && mantissa <= kMaxExactMantissa && fraction_digits <= kMaxExactPowerOfTen) {
+    value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+  } else if (all_digits <= kMaxWideDigits && fraction_digits <= kMaxWidePowerOfTen) {
+    // Gathered again, wide: the first gathering wrapped past 19 digits.
+    unsigned __int128 wide = 0;
+    for (const char* d = digits; d < stop; ++d) {
+      if (*d != '.') wide = wide * 10 + static_cast<unsigned>(*d - '0');
+    }
+    if (wide != 0 && !RoundedQuotient(wide, fraction_digits, value)) return false;
+  } else {
     return false;
   }
-  const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
   number = negative ? -value : value;
   return true;
 }

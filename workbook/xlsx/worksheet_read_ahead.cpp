@@ -56,6 +56,10 @@ const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowB
   if (!tag.empty) {
     for (;;) {
       q = SkipSpace(q, stop);
+      if (const char* end = builder.read_usual_cell(q, stop)) {
+        q = end;
+        continue;
+      }
       const std::string_view view(q, static_cast<std::size_t>(stop - q));
       FastCell cell;
       const Fast result = ReadFastCell(view, cell);
@@ -77,7 +81,8 @@ const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowB
   return q;
 }
 
-// Reads ahead every row of the common shape that starts in the block.
+}  // namespace
+
 void ReadBlockAhead(Block& block, RowBuilder& builder) {
   const char* base = block.data.get();
   const char* own_end = base + block.own;
@@ -97,6 +102,8 @@ void ReadBlockAhead(Block& block, RowBuilder& builder) {
   for (const ArenaText& t : block.texts)
     block.cells[t.cell].text = std::string_view(block.arena).substr(t.offset, t.length);
 }
+
+namespace {
 
 // What read() hands the scan at once: the scan mostly skips rows read ahead, and bytes it
 // skips unread are never copied.

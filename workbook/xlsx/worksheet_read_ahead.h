@@ -47,6 +47,9 @@ struct Block {
   bool done = false;         // under ReadAhead::mutex_
 };
 
+// Reads ahead every row of the common shape that starts in the block, as a worker does.
+void ReadBlockAhead(Block& block, RowBuilder& builder);
+
 // Feeds the scan the part as it comes while workers read its rows ahead, block by block. The
 // scan still goes through the part in order and takes a row read ahead only where it stands
 // exactly at that row's start between rows, so anything the workers misjudge (a row inside a

@@ -76,6 +76,12 @@ inline std::optional<std::uint32_t> QuickColumn(std::string_view reference, std:
 }
 
 // A text that lives in a row's own arena, placed into its CellView once the row is complete.
+// Whether RowBuilder::read_usual_cell reads the usual cells whole, or leaves every cell to the
+// general way (the fuzz target compares the two). A plain variable, read once per cell: set
+// only while no scan runs.
+inline bool usual_cells_read_whole = true;
+inline void SetUsualCellsReadWhole(bool on) { usual_cells_read_whole = on; }
+
 struct ArenaText {
   std::size_t cell;  // the column in a RowBuilder, the index into its cells in a Block
   std::size_t offset;
@@ -125,6 +131,92 @@ class RowBuilder {
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
     return column;
+  }
+
+  // The cell at `p` read whole, when it has the shape writers give nearly every cell of a salaries
+  // sheet: the reference of the column after the last cell (one letter, then this row's number),
+  // an optional style, t="s" or no type, and a value of digits (an index into the shared strings)
+  // or a plain decimal, with white space only between the elements. Such a cell is read, checked
+  // and stored as ReadFastCell, begin_cell and store would, without searching for the ends of
+  // its attribute values, which are known; the return is the end of the cell. Anything else,
+  // also a cell cut off by `stop` or one that would fail a check, gives nullptr and is left to
+  // them untouched.
+  [[gnu::always_inline]] const char* read_usual_cell(const char* p, const char* stop) {
+    constexpr std::string_view kOpen = "<c r=\"";
+    constexpr std::string_view kStyle = " s=\"";
+    constexpr std::string_view kShared = " t=\"s\">";
+    constexpr std::string_view kValueEnd = "</v>";
+    constexpr std::uint32_t kLetters = 26;
+    constexpr std::size_t kMaxStyleDigits = 5;
+    // The longest shared-string index taken here: 10^9 is beyond any table (kMaxSharedStrings).
+    constexpr std::size_t kMaxIndexDigits = 9;
+    const std::uint32_t column = next_column_;
+    if (!usual_cells_read_whole || column >= kLetters || column >= limit_) return nullptr;
+    const std::size_t digits = row_digits_size_;
+    // "<c r=", the quoted reference, and the shortest rest of a cell: ">" "<v>" one byte "</v></c>".
+    if (stop - p < static_cast<std::ptrdiff_t>(kOpen.size() + 2 + digits + 13)) return nullptr;
+    if (std::string_view(p, kOpen.size()) != kOpen || p[kOpen.size()] != static_cast<char>('A' + column)) {
+      return nullptr;
+    }
+    p += kOpen.size() + 1;
+    for (std::size_t i = 0; i < digits; ++i) {
+      if (p[i] != row_digits_[i]) return nullptr;
+    }
+    p += digits;
+    if (*p++ != '"') return nullptr;
+    if (std::string_view(p, kStyle.size()) == kStyle) {
+      p += kStyle.size();
+      const char* style = p;
+      while (p < stop && p - style < static_cast<std::ptrdiff_t>(kMaxStyleDigits) &&
+             static_cast<unsigned char>(*p - '0') < 10) {
+        ++p;
+      }
+      if (p == style || stop - p < 16 || *p++ != '"') return nullptr;
+    }
+    bool shared = false;
+    if (*p == '>') {
+      ++p;
+    } else if (std::string_view(p, kShared.size()) == kShared) {
+      shared = true;
+      p += kShared.size();
+    } else {
+      return nullptr;
+    }
+    p = SkipSpace(p, stop);
+    if (stop - p < 4 || p[0] != '<' || p[1] != 'v' || p[2] != '>') return nullptr;
+    const char* text = p + 3;
+    CellView cell;
+    if (shared) {
+      std::uint32_t index = 0;
+      p = text;
+      while (p < stop && p - text < static_cast<std::ptrdiff_t>(kMaxIndexDigits) &&
+             static_cast<unsigned char>(*p - '0') < 10) {
+        index = index * 10 + static_cast<std::uint32_t>(*p++ - '0');
+      }
+      if (p == text || p >= stop || *p != '<' || index >= strings_.size()) return nullptr;
+      cell.text = strings_.at(index);
+      cell.shared_string = index;
+    } else {
+      p = FindFirstOf(text, stop, '<', '&', '\r');
+      if (p >= stop || *p != '<' ||
+          !QuickNumber(std::string_view(text, static_cast<std::size_t>(p - text)), cell.number)) {
+        return nullptr;
+      }
+      cell.is_number = true;
+    }
+    if (stop - p < static_cast<std::ptrdiff_t>(kValueEnd.size()) ||
+        std::string_view(p, kValueEnd.size()) != kValueEnd) {
+      return nullptr;
+    }
+    p = SkipSpace(p + kValueEnd.size(), stop);
+    if (stop - p < 3 || p[0] != '<' || p[1] != '/' || p[2] != 'c') return nullptr;
+    p = SkipSpace(p + 3, stop);
+    if (p >= stop || *p != '>') return nullptr;
+    cells_[column] = cell;
+    next_column_ = column + 1;
+    width_ = std::max<std::size_t>(width_, column + 1);
+    used_ = std::max<std::size_t>(used_, column + 1);
+    return p + 1;
   }
 
   // Puts the cell's value into its column; the text is valid only during this call. A value

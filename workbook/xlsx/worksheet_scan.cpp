@@ -240,6 +240,11 @@ class WorksheetReader {
   }
 
   bool fast_cell() {
+    const std::string_view view = direct_.buffered();
+    if (const char* end = builder_.read_usual_cell(view.data(), view.data() + view.size())) {
+      direct_.take(static_cast<std::size_t>(end - view.data()));
+      return true;
+    }
     FastCell cell;
     if (!attempt([&](std::string_view view) { return ReadFastCell(view, cell); })) return false;
     CellType type = CellType::Number;

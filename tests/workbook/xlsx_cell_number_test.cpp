@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// A number cell's quick reading gives the double std::from_chars gives, bit for bit, or leaves
+// the text to the general reader.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "workbook/xlsx/worksheet_fast_path.h"
+
+namespace parvane::detail {
+namespace {
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Where QuickNumber takes the text, its double is from_chars' double. Returns whether it took it.
+bool ExpectSameAsFromChars(const std::string& text) {
+  double quick = 0;
+  if (!QuickNumber(text, quick)) return false;
+  double exact = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
+  EXPECT_EQ(error, std::errc()) << text;
+  EXPECT_EQ(end, text.data() + text.size()) << text;
+  EXPECT_EQ(Bits(quick), Bits(exact)) << text;
+  return true;
+}
+
+TEST(QuickNumber, RoundsAsFromChars) {
+  for (const char* text :
+       {"0", "-0", "-0.000", "007", "118817.07", "-123", "2019",
+        // 21 significant digits, as pretty-printing writers save every number
+        "165714.480000000010477", "6131.43000000000029104", "118817.070000000006985",
+        // past 2^53: ties to even, and just above and below a tie
+        "9007199254740993", "9007199254740995", "9007199254740993.0000000000000000001",
+        "9007199254740992.9999999999999999999", "18014398509481985",
+        // 38 digits, the widest taken; long fractions with a large whole part
+        "99999999999999999999999999999999999999", "12345678901234567890.123456789012345678", "0.000000000000000000001",
+        "0.123456789012345678901", "4503599627370496.5", "4503599627370497.5"}) {
+    EXPECT_TRUE(ExpectSameAsFromChars(text)) << text << " is left to the general reader";
+  }
+}
+
+TEST(QuickNumber, RoundsRandomDoublesWrittenAtEveryLengthAsFromChars) {
+  std::mt19937_64 random(20261231);
+  std::uniform_real_distribution<double> magnitude(-6, 16);
+  std::array<char, 64> text{};
+  int taken = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double value = std::pow(10.0, magnitude(random)) * (i % 2 == 0 ? 1 : -1);
+    const int whole_digits = std::max(1, 1 + static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+    for (const int digits : {15, 17, 21, 25, 30}) {
+      std::snprintf(text.data(), text.size(), "%.*f", std::max(0, digits - whole_digits), value);
+      taken += ExpectSameAsFromChars(text.data()) ? 1 : 0;
+    }
+  }
+  // Only fractions of more than 21 digits go elsewhere.
+  EXPECT_GT(taken, 75000);
+}
+
+TEST(QuickNumber, LeavesOtherSpellingsToTheGeneralReader) {
+  for (const char* text : {"", "-", ".5", "5.", "+5", "1e5", "1.5E-7", " 1", "1 ", "0x10", "1,5",
+                           "123456789012345678901234567890123456789", "0.1000000000000000055511151231257827"}) {
+    double number = 0;
+    EXPECT_FALSE(QuickNumber(text, number)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace parvane::detail
