@@ -17,6 +17,7 @@
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
 #include "workbook/xlsx/shared_strings.h"
+#include "workbook/xlsx/worksheet_row_builder.h"
 #include "workbook/xlsx/worksheet_scan.h"
 #include "workbook/xlsx/xml_bytes.h"
 

@@ -41,12 +41,13 @@ TEST(QuickNumber, RoundsAsFromChars) {
        {"0", "-0", "-0.000", "007", "118817.07", "-123", "2019",
         // 21 significant digits, as pretty-printing writers save every number
         "165714.480000000010477", "6131.43000000000029104", "118817.070000000006985",
-        // past 2^53: ties to even, and just above and below a tie
-        "9007199254740993", "9007199254740995", "9007199254740993.0000000000000000001",
-        "9007199254740992.9999999999999999999", "18014398509481985",
-        // 38 digits, the widest taken; long fractions with a large whole part
-        "99999999999999999999999999999999999999", "12345678901234567890.123456789012345678", "0.000000000000000000001",
-        "0.123456789012345678901", "4503599627370496.5", "4503599627370497.5"}) {
+        // past 2^53, ties to even
+        "9007199254740993", "9007199254740995", "18014398509481985", "4503599627370496.5", "4503599627370497.5",
+        // ties between doubles 2^-19 apart, and just above and below one
+        "8589934592.00000095367431640625", "8589934592.00000286102294921875", "8589934592.00000095367431640626",
+        "8589934592.00000095367431640624",
+        // the longest fractions taken
+        "0.000000000000000000001", "0.123456789012345678901"}) {
     EXPECT_TRUE(ExpectSameAsFromChars(text)) << text << " is left to the general reader";
   }
 }
@@ -64,13 +65,15 @@ TEST(QuickNumber, RoundsRandomDoublesWrittenAtEveryLengthAsFromChars) {
       taken += ExpectSameAsFromChars(text.data()) ? 1 : 0;
     }
   }
-  // Only fractions of more than 21 digits go elsewhere.
-  EXPECT_GT(taken, 75000);
+  // Fractions of more than 21 digits, and large values with long fractions, go elsewhere.
+  EXPECT_GT(taken, 65000);
 }
 
 TEST(QuickNumber, LeavesOtherSpellingsToTheGeneralReader) {
   for (const char* text : {"", "-", ".5", "5.", "+5", "1e5", "1.5E-7", " 1", "1 ", "0x10", "1,5",
-                           "123456789012345678901234567890123456789", "0.1000000000000000055511151231257827"}) {
+                           "123456789012345678901234567890123456789", "0.1000000000000000055511151231257827",
+                           // too large for their fraction's digits: the whole-number quotient would not fit
+                           "99999999999999999999999999999999999999", "9007199254740993.0000000000000000001"}) {
     double number = 0;
     EXPECT_FALSE(QuickNumber(text, number)) << text;
   }
