@@ -212,7 +212,12 @@ class RowBuilder {
     if (stop - p < 3 || p[0] != '<' || p[1] != '/' || p[2] != 'c') return nullptr;
     p = SkipSpace(p + 3, stop);
     if (p >= stop || *p != '>') return nullptr;
-    cells_[column] = cell;
+    // Field by field: GCC copies the whole struct with a `rep movs`, slow for 40 bytes.
+    CellView& stored = cells_[column];
+    stored.is_number = cell.is_number;
+    stored.number = cell.number;
+    stored.text = cell.text;
+    stored.shared_string = cell.shared_string;
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
     used_ = std::max<std::size_t>(used_, column + 1);
