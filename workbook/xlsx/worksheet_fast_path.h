@@ -6,8 +6,8 @@
 // call it from their own files, and it pays only when inlined into their loops.
 
 #include <array>
+#include <bit>
 #include <cfloat>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -287,10 +287,44 @@ inline bool RoundedQuotient(unsigned __int128 mantissa, std::size_t fraction_dig
   const std::uint64_t dropped = quotient & ((std::uint64_t{1} << extra) - 1);
   const std::uint64_t half = std::uint64_t{1} << (extra - 1);
   if (dropped > half || (dropped == half && (inexact || (significand & 1) != 0))) ++significand;
-  // A carry out of the significand (2^53) is still exact as a double.
-  value = std::ldexp(static_cast<double>(significand), extra - scale - static_cast<int>(fraction_digits));
+  // value = significand * 2^exponent, built from its bits: ldexp is a call, and this runs for
+  // every number of a pretty-printed sheet. A carry out of the significand moves the exponent.
+  int exponent = extra - scale - static_cast<int>(fraction_digits);
+  if (significand >> kSignificandBits != 0) {
+    significand >>= 1;
+    ++exponent;
+  }
+  constexpr int kBias = 1023;
+  constexpr int kMaxBiased = 2046;
+  const int biased = exponent + kSignificandBits - 1 + kBias;
+  if (biased < 1 || biased > kMaxBiased) return false;
+  constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << (kSignificandBits - 1);
+  const std::uint64_t bits = static_cast<std::uint64_t>(biased) << (kSignificandBits - 1) | (significand - kHiddenBit);
+  value = std::bit_cast<double>(bits);
   return true;
 }
+
+// The digits from p on, the first kMaxGatheredDigits of all that `count` has seen into `high`
+// and any after them into `low` (which wraps past as many again; the caller refuses those).
+[[gnu::always_inline]] inline void GatherDigits(const char*& p, const char* stop, std::uint64_t& high,
+                                                std::uint64_t& low, std::size_t& count) {
+  while (p < stop && static_cast<unsigned char>(*p - '0') < 10) {
+    const auto digit = static_cast<unsigned>(*p++ - '0');
+    if (count < kMaxGatheredDigits) {
+      high = high * 10 + digit;
+    } else {
+      low = low * 10 + digit;
+    }
+    ++count;
+  }
+}
+
+inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, kMaxGatheredDigits + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
 // The plain decimals writers save ("-123", "118817.07", "165714.480000000010477"), exactly as
 // std::from_chars reads them: where the mantissa and the power of ten are both exact doubles, one
@@ -302,32 +336,27 @@ inline bool QuickNumber(std::string_view text, double& number) {
   const char* stop = p + text.size();
   const bool negative = p < stop && *p == '-';
   if (negative) ++p;
-  const char* digits = p;
-  std::uint64_t mantissa = 0;
-  const char* whole = p;
-  while (p < stop && static_cast<unsigned char>(*p - '0') < 10)
-    mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-  const std::size_t whole_digits = static_cast<std::size_t>(p - whole);
+  // One pass for all lengths: gathering 64 bits and again wider for long numbers cost a
+  // pretty-printed sheet a sixth of its parse, where the count costs a plain one 3 %.
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::size_t all_digits = 0;
+  GatherDigits(p, stop, high, low, all_digits);
+  const std::size_t whole_digits = all_digits;
   if (whole_digits == 0) return false;
-  std::size_t fraction_digits = 0;
   if (p < stop && *p == '.') {
-    const char* fraction = ++p;
-    while (p < stop && static_cast<unsigned char>(*p - '0') < 10)
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    fraction_digits = static_cast<std::size_t>(p - fraction);
-    if (fraction_digits == 0) return false;
+    ++p;
+    GatherDigits(p, stop, high, low, all_digits);
+    if (all_digits == whole_digits) return false;
   }
   if (p != stop) return false;
-  const std::size_t all_digits = whole_digits + fraction_digits;
+  const std::size_t fraction_digits = all_digits - whole_digits;
   double value = 0;
-  if (all_digits <= kMaxGatheredDigits && mantissa <= kMaxExactMantissa && fraction_digits <= kMaxExactPowerOfTen) {
-    value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+  if (all_digits <= kMaxGatheredDigits && high <= kMaxExactMantissa && fraction_digits <= kMaxExactPowerOfTen) {
+    value = static_cast<double>(high) / kPowersOfTen[fraction_digits];
   } else if (all_digits <= kMaxWideDigits && fraction_digits <= kMaxWidePowerOfTen) {
-    // Gathered again, wide: the first gathering wrapped past 19 digits.
-    unsigned __int128 wide = 0;
-    for (const char* d = digits; d < stop; ++d) {
-      if (*d != '.') wide = wide * 10 + static_cast<unsigned>(*d - '0');
-    }
+    const std::size_t low_digits = all_digits - std::min(all_digits, kMaxGatheredDigits);
+    const unsigned __int128 wide = static_cast<unsigned __int128>(high) * kWholePowersOfTen[low_digits] + low;
     if (wide != 0 && !RoundedQuotient(wide, fraction_digits, value)) return false;
   } else {
     return false;
