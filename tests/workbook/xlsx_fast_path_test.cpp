@@ -137,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
                  R"(<c r="G13" t="s">)" "\n " R"(<v>1</v>)" "\n " R"(</c ></row>)",
                  "0:\n1:\n2:\n3:\n4:\n5:\n6:\n7:\n8:\n9:\n10:\n11: 's1' -2.5 '' 's0' 4 5 6\n"
                  "12: 's1' 2 1000 's1' 118817.07 '' 's1'\nextent 13x7"},
+    FastPathCase{"the usual row start tags, and near misses of them",
+                 R"(<row r="1" spans="1:2"><c r="A1"><v>1</v></c></row><row r="02"><c r="A2"><v>2</v></c></row>)"
+                 R"(<row r="3" spans="1:2 4:5"><c r="A3"><v>3</v></c></row><row r="4" spans="a"><c r="A4"><v>4</v></c></row>)"
+                 R"(<row r="5" spans="1:2" ht="15"><c r="A5"><v>5</v></c></row><row r="6"><c r="A6"><v>6</v></c></row>)"
+                 R"(<row r="1048577"><c r="A1"><v>7</v></c></row>)",
+                 "0: 1\n1: 2\n2: 3\n3: 4\n4: 5\n5: 6\nerror xl/worksheets/sheet1.xml: row 1048577 is beyond row 1048576"},
     FastPathCase{"a usual cell whose shared string is past the table",
                  R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>2</v></c></row>)",
                  "error xl/worksheets/sheet1.xml, cell B1: shared-string index 2 is out of range (the table has 2)"},

@@ -184,6 +184,37 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   return IsXmlSpace(after) || after == '>' || after == '/';
 }
 
+// A row's start tag as writers mostly write it, <row r="7"> or <row r="7" spans="1:7">, read
+// with its number (1 to 1048576, no leading zero) and without the attribute loop: the end of
+// the tag, or nullptr for any other tag (or one cut off by `stop`), which ReadFastRowStart reads.
+[[gnu::always_inline]] inline const char* ReadUsualRowStart(const char* p, const char* stop, std::uint32_t& number) {
+  constexpr std::string_view kOpen = "<row r=\"";
+  constexpr std::string_view kSpans = " spans=\"";
+  constexpr std::ptrdiff_t kMaxRowDigits = 7;
+  constexpr std::ptrdiff_t kMaxSpansBytes = 16;
+  constexpr std::uint32_t kLastRow = 1048576;
+  // The whole tag at its longest, so that nothing below reads past `stop`.
+  constexpr std::ptrdiff_t kLongest = kOpen.size() + kMaxRowDigits + 1 + kSpans.size() + kMaxSpansBytes + 2;
+  if (stop - p < kLongest || std::string_view(p, kOpen.size()) != kOpen) return nullptr;
+  p += kOpen.size();
+  if (*p < '1' || *p > '9') return nullptr;
+  const char* digits = p;
+  std::uint32_t n = 0;
+  while (p - digits < kMaxRowDigits && static_cast<unsigned char>(*p - '0') < 10) {
+    n = n * 10 + static_cast<std::uint32_t>(*p++ - '0');
+  }
+  if (*p++ != '"' || n > kLastRow) return nullptr;
+  if (std::string_view(p, kSpans.size()) == kSpans) {
+    p += kSpans.size();
+    const char* value = p;
+    while (p - value < kMaxSpansBytes && (static_cast<unsigned char>(*p - '0') < 10 || *p == ':' || *p == ' ')) ++p;
+    if (*p++ != '"') return nullptr;
+  }
+  if (*p != '>') return nullptr;
+  number = n;
+  return p + 1;
+}
+
 // A row's start tag: <row r="7" spans="1:7" ...> or <row .../>.
 Fast ReadFastRowStart(std::string_view view, FastTag& tag, std::size_t& bytes);
 

@@ -44,16 +44,24 @@ void KeepRow(const char* p, const char* q, bool after_space, RowBuilder& builder
 // Reads the row at p the fast way, as the scan would; nullptr when it is not a row of the
 // common shape or fails a check (the scan then reads it itself and names the problem).
 const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowBuilder& builder, Block& block) {
-  FastTag tag;
-  std::size_t bytes = 0;
-  if (ReadFastRowStart(std::string_view(p, static_cast<std::size_t>(stop - p)), tag, bytes) != Fast::Done || !tag.r) {
-    return nullptr;
+  std::uint32_t usual_number = 0;
+  const char* q = ReadUsualRowStart(p, stop, usual_number);
+  bool empty = false;
+  if (q) {
+    builder.start(usual_number - 1);
+  } else {
+    FastTag tag;
+    std::size_t bytes = 0;
+    if (ReadFastRowStart(std::string_view(p, static_cast<std::size_t>(stop - p)), tag, bytes) != Fast::Done || !tag.r) {
+      return nullptr;
+    }
+    const auto number = ParseRowNumber(*tag.r);
+    if (!number || *number == 0 || *number > kSheetRows) return nullptr;
+    builder.start(static_cast<std::uint32_t>(*number - 1));
+    q = p + bytes;
+    empty = tag.empty;
   }
-  const auto number = ParseRowNumber(*tag.r);
-  if (!number || *number == 0 || *number > kSheetRows) return nullptr;
-  builder.start(static_cast<std::uint32_t>(*number - 1));
-  const char* q = p + bytes;
-  if (!tag.empty) {
+  if (!empty) {
     for (;;) {
       q = SkipSpace(q, stop);
       if (const char* end = builder.read_usual_cell(q, stop)) {
