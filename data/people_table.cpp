@@ -35,9 +35,17 @@ std::vector<ListEntry> PeopleTable::TakeEntries() {
 }
 
 void PeopleTable::Flush() {
+  // Two lookups a row, each far from the last row's: the pair's slot, then the position its
+  // entry holds. Each is fetched for the whole batch before any is used.
   for (const PendingRow& row : pending_) __builtin_prefetch(pairs_.HomeAddress(row.key));
+  entries_.clear();
   for (const PendingRow& row : pending_) {
-    SetPosition(EntryOfPair(row.key, row.given_name, row.surname), row.position, row.position_text);
+    const std::size_t entry = EntryOfPair(row.key, row.given_name, row.surname);
+    if (entry < position_strings_.size()) __builtin_prefetch(&position_strings_[entry]);
+    entries_.push_back(entry);
+  }
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    SetPosition(entries_[i], pending_[i].position, pending_[i].position_text);
   }
   pending_.clear();
 }

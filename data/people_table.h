@@ -50,6 +50,7 @@ class PeopleTable {
   std::vector<std::uint32_t> position_strings_;
   OpenAddressingTable<std::uint64_t, PairHome> pairs_;
   std::vector<PendingRow> pending_;
+  std::vector<std::size_t> entries_;  // of the pending rows, while a batch is flushed
   std::string given_text_, surname_text_, position_text_, full_name_;
 };
 
