@@ -31,7 +31,12 @@ void PeopleTable::Store(const CellView& given_name, const CellView& surname, con
 
 std::vector<ListEntry> PeopleTable::TakeEntries() {
   Flush();
-  return names_.TakeEntries();
+  std::vector<ListEntry> entries = names_.TakeEntries();
+  for (std::size_t entry = 0; entry < positions_.size(); ++entry) {
+    const HeldPosition& held = positions_[entry];
+    if (held.shared_string != kNoSharedString) entries[entry].position.assign(held.text, held.size);
+  }
+  return entries;
 }
 
 void PeopleTable::Flush() {
@@ -41,7 +46,7 @@ void PeopleTable::Flush() {
   entries_.clear();
   for (const PendingRow& row : pending_) {
     const std::size_t entry = EntryOfPair(row.key, row.given_name, row.surname);
-    if (entry < position_strings_.size()) __builtin_prefetch(&position_strings_[entry]);
+    if (entry < positions_.size()) __builtin_prefetch(&positions_[entry]);
     entries_.push_back(entry);
   }
   for (std::size_t i = 0; i < pending_.size(); ++i) {
@@ -51,11 +56,16 @@ void PeopleTable::Flush() {
 }
 
 void PeopleTable::SetPosition(std::size_t entry, std::uint32_t shared_string, std::string_view text) {
-  if (entry == position_strings_.size()) position_strings_.push_back(kNoSharedString);
-  std::uint32_t& held = position_strings_[entry];
-  if (shared_string != kNoSharedString && shared_string == held) return;
-  names_.entry(entry).position.assign(text);
-  held = shared_string;
+  if (entry == positions_.size()) positions_.push_back(HeldPosition{});
+  HeldPosition& held = positions_[entry];
+  if (shared_string == kNoSharedString) {
+    // The cell's own text, valid only now.
+    names_.entry(entry).position.assign(text);
+    held = HeldPosition{};
+    return;
+  }
+  if (shared_string == held.shared_string) return;
+  held = HeldPosition{shared_string, static_cast<std::uint32_t>(text.size()), text.data()};
 }
 
 std::size_t PeopleTable::EntryOfText(std::string_view given_name, std::string_view surname) {

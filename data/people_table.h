@@ -17,7 +17,7 @@ namespace parvane {
 // same list, order and entries as a NameDct fed the texts. An empty search stores every row of
 // a large sheet, so a row of a person already met costs a hash of the two shared-string indices
 // of the given name and surname and an integer compare; the full name's text is built once per
-// pair of indices, and a position's text is copied only when its index changes. Cells without
+// pair of indices, and a position's text is copied once per entry, by TakeEntries. Cells without
 // an index (inline strings, numbers) take the text path.
 class PeopleTable {
  public:
@@ -45,9 +45,16 @@ class PeopleTable {
   void SetPosition(std::size_t entry, std::uint32_t shared_string, std::string_view text);
 
   NameDct names_;
-  // Per entry, the shared-string index of the position text it holds (kNoSharedString: a text
-  // stored from a cell without one).
-  std::vector<std::uint32_t> position_strings_;
+  // Per entry, the position of its last row when that was a shared string: its index, to tell
+  // a change, and its text, which TakeEntries copies into the entry once. Copied row by row, the
+  // texts of a shuffled sheet cost a cache miss on a far entry for every change of position.
+  // kNoSharedString: the entry holds its position's text itself (from a cell without an index).
+  struct HeldPosition {
+    std::uint32_t shared_string = kNoSharedString;
+    std::uint32_t size = 0;
+    const char* text = nullptr;
+  };
+  std::vector<HeldPosition> positions_;
   OpenAddressingTable<std::uint64_t, PairHome> pairs_;
   std::vector<PendingRow> pending_;
   std::vector<std::size_t> entries_;  // of the pending rows, while a batch is flushed
