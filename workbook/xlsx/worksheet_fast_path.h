@@ -41,6 +41,21 @@ struct FastTag {
   bool empty;  // written <c .../>
 };
 
+// Whether the start tag ends at p (two bytes readable), with '>' or "/>": then `at` goes past
+// it and `tag.empty` tells which.
+[[gnu::always_inline]] inline bool EndsTag(const char* p, const char*& at, FastTag& tag) {
+  if (p[0] == '>') {
+    at = p + 1;
+    return true;
+  }
+  if (p[0] == '/' && p[1] == '>') {
+    at = p + 2;
+    tag.empty = true;
+    return true;
+  }
+  return false;
+}
+
 // The attributes writers put on nearly every cell, as they write them: r, s and t, each at most
 // once and in that order, one space before each, values in double quotes. Read without the
 // general loop's name scan and check for repeated names; false when the tag goes on any other
@@ -54,15 +69,7 @@ struct FastTag {
   char last = 0;
   for (;;) {
     if (stop - p < 2) return false;
-    if (p[0] == '>') {
-      at = p + 1;
-      return true;
-    }
-    if (p[0] == '/' && p[1] == '>') {
-      at = p + 2;
-      tag.empty = true;
-      return true;
-    }
+    if (EndsTag(p, at, tag)) return true;
     if (stop - p < kBeforeValue || p[0] != ' ' || p[2] != '=' || p[3] != '"') return false;
     const char name = p[1];
     if ((name != 'r' && name != 's' && name != 't') || name <= last) return false;
@@ -99,15 +106,7 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   std::size_t next = 0;  // the first of kUsualRowAttributes that may still come
   for (;;) {
     if (stop - p < 2) return false;
-    if (p[0] == '>') {
-      at = p + 1;
-      return true;
-    }
-    if (p[0] == '/' && p[1] == '>') {
-      at = p + 2;
-      tag.empty = true;
-      return true;
-    }
+    if (EndsTag(p, at, tag)) return true;
     if (p[0] != ' ') return false;
     const char* name = p + 1;
     const char* equals = name;
