@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -20,6 +22,9 @@
 #include "data/salary_history.h"
 #include "report/report_workbook.h"
 #include "workbook/xlsx/inflate_stream.h"
+#include "workbook/xlsx/shared_strings.h"
+#include "workbook/xlsx/worksheet_read_ahead.h"
+#include "workbook/xlsx/worksheet_scan.h"
 #include "workbook/xlsx/xlsx_reader.h"
 #include "workbook/xlsx/zip_package.h"
 
@@ -49,6 +54,49 @@ Measure InflateOnly(const SampleWorkbook& sample) {
     while (const std::size_t n = stream.read(sink.data(), sink.size())) measure.bytes += n;
   }
   measure.seconds = Seconds(start);
+  return measure;
+}
+
+// A member unpacked whole into memory, outside any timing.
+std::string Unpacked(const ZipPackage& package, const std::string& name) {
+  const auto member = package.find(name);
+  if (!member) throw std::runtime_error("no member " + name);
+  InflateStream stream(package, *member, ~std::uint64_t{0}, InflateStream::Mode::InCaller);
+  std::string bytes(member->size, '\0');
+  std::size_t at = 0;
+  while (const std::size_t n = stream.read(bytes.data() + at, bytes.size() - at)) at += n;
+  bytes.resize(at);
+  return bytes;
+}
+
+// The parse alone, per byte of sheet XML: the rows of the sheet already unpacked read the way
+// each worker reads its blocks ahead, by one thread in blocks of the scan's size (the rows of
+// all but the last block's end are read; the figure is the parse, not the scan's result).
+Measure ParseOnly(const SampleWorkbook& sample) {
+  const ZipPackage package = ZipPackage::Open(sample.path);
+  const std::string sheet = Unpacked(package, sample.sheet_member);
+  const SharedStrings strings =
+      ReadSharedStrings(Unpacked(package, sample.shared_strings_member), sample.path, sample.shared_strings_member);
+  const ScanThreads shape = ScanThreadsFor(1);
+  detail::RowBuilder builder(strings, DateSystem::From1900, kSalaryColumns, sample.path, sample.sheet_member);
+  detail::Block block;
+  block.data.reset(new char[shape.block_bytes + shape.overlap_bytes]);
+  Measure measure;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t at = 0; at < sheet.size(); at += shape.block_bytes) {
+    block.start = at;
+    block.own = std::min(shape.block_bytes, sheet.size() - at);
+    block.size = std::min(shape.block_bytes + shape.overlap_bytes, sheet.size() - at);
+    std::memcpy(block.data.get(), sheet.data() + at, block.size);
+    block.rows.clear();
+    block.cells.clear();
+    block.arena.clear();
+    block.texts.clear();
+    detail::ReadBlockAhead(block, builder);
+    measure.rows += block.rows.size();
+  }
+  measure.seconds = Seconds(start);
+  measure.bytes = sheet.size();
   return measure;
 }
 
@@ -155,8 +203,10 @@ Measure WindowSelection(const SampleWorkbook& sample) {
 }
 
 // Cases measured on each sample workbook.
-constexpr std::array<BenchCase, 8> kCases = {{
+constexpr std::array<BenchCase, 9> kCases = {{
     {"inflate", "ISA-L streaming inflate of sheet + shared strings, output discarded (the limit)", InflateOnly, true},
+    {"parse", "the sheet's rows read as a worker reads them ahead, one thread, the sheet already unpacked", ParseOnly,
+     false},
     {"scan", "OpenXlsxWorkbook + scan_sheet(limit 7) with a two-term name test", FullScan, true},
     {"lookup", "Return with 'ka li': read, match, fill the list (matches = entries)", LookupTwoWords, false},
     {"lookup0", "Return with an empty entry: every distinct person listed", LookupEveryone, false},
