@@ -301,7 +301,7 @@ inline int BitWidth(unsigned __int128 value) {
 // mantissa / 10^fraction_digits rounded once to the nearest double (ties to even), as
 // std::from_chars rounds it, when it is at most 2^55 times 5^fraction_digits (every plain
 // decimal of a sheet): 10^k is 5^k * 2^k, so the quotient by 5^k is taken in whole numbers,
-// scaled to 55 or 56 bits (a 64-bit quotient of a 64-bit divisor, one machine division), and
+// scaled to 55 or 56 bits (a 64-bit quotient of a 64-bit divisor: one machine division), and
 // rounded by its low bits and its remainder. False for larger values. Pretty-printed sheets
 // hold numbers such as "165714.480000000010477", 21 digits, which the division of two exact
 // doubles cannot take. Precondition: 0 < mantissa, fraction_digits <= kMaxWidePowerOfTen.

@@ -75,13 +75,13 @@ inline std::optional<std::uint32_t> QuickColumn(std::string_view reference, std:
   return column - 1;
 }
 
-// A text that lives in a row's own arena, placed into its CellView once the row is complete.
 // Whether RowBuilder::read_usual_cell reads the usual cells whole, or leaves every cell to the
 // general way (the fuzz target compares the two). A plain variable, read once per cell: set
 // only while no scan runs.
 inline bool usual_cells_read_whole = true;
 inline void SetUsualCellsReadWhole(bool on) { usual_cells_read_whole = on; }
 
+// A text that lives in a row's own arena, placed into its CellView once the row is complete.
 struct ArenaText {
   std::size_t cell;  // the column in a RowBuilder, the index into its cells in a Block
   std::size_t offset;
