@@ -293,11 +293,14 @@ class WorksheetReader {
 }  // namespace
 
 ScanThreads ScanThreadsFor(std::size_t processors) {
-  // Two threads are busy already (the caller's scan and the inflating one); five workers keep
-  // a scan at the pace of inflating also on a pretty-printed sheet, where four fell behind, and
-  // more only contend for memory. One processor reads alone.
+  // Two threads are busy already (the caller's scan and the inflating one); three workers keep
+  // a scan at the pace of inflating also on a pretty-printed sheet (each reads a byte in under a
+  // nanosecond, where inflating delivers one in half of that), and more only contend for the
+  // memory and the caches inflating needs: five took a tenth to a quarter more processor time,
+  // and were slower in nine of twelve comparisons at eight and fifteen processors. One processor
+  // reads alone.
   constexpr std::size_t kBusyThreads = 2;
-  constexpr std::size_t kMaxWorkers = 5;
+  constexpr std::size_t kMaxWorkers = 3;
   // The blocks in flight (four per worker and two more) come to 5.5 MiB: they stay in the
   // cache the inflating thread shares, where 1 MiB blocks spilled to memory and slowed
   // inflating, the pace of the whole scan, by a tenth.
