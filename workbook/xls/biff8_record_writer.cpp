@@ -288,11 +288,14 @@ void AppendBuiltInStyle(Stream& out, std::uint16_t xf, std::uint8_t built_in_sty
 
 std::size_t AppendBoundSheet(Stream& out, std::u16string_view name) {
   const bool compressed = FitsInOneByte(name);
-  Header(out, kBoundSheetId, static_cast<std::uint16_t>(8 + name.size() * (compressed ? 1 : 2)));
+  // The name's length and option flags, a byte each, come before its characters.
+  constexpr std::size_t kNameHeader = 2;
+  Header(out, kBoundSheetId,
+         static_cast<std::uint16_t>(kBoundSheetNameAt + kNameHeader + name.size() * (compressed ? 1 : 2)));
   const std::size_t position_at = out.size();
   Put32(out, 0);
-  Put8(out, 0);  // visible
-  Put8(out, 0);  // a worksheet
+  Put8(out, kBoundSheetVisible);
+  Put8(out, kBoundSheetWorksheet);
   Put8(out, static_cast<std::uint8_t>(name.size()));
   Put8(out, compressed ? 0 : kHighByteFlag);
   PutCharacters(out, name, compressed);

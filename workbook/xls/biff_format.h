@@ -67,6 +67,13 @@ enum class SubstreamType : std::uint16_t {
   kMacroSheet = 0x0040,
 };
 
+// BOUNDSHEET: the sheet's BOF offset (4 bytes), its visibility (1) and its type (1), then its
+// name as a text with a one-byte length.
+constexpr std::size_t kBoundSheetTypeAt = 5;
+constexpr std::size_t kBoundSheetNameAt = 6;
+constexpr std::uint8_t kBoundSheetVisible = 0;
+constexpr std::uint8_t kBoundSheetWorksheet = 0;
+
 // Each record starts with its id and its data length, two bytes each.
 constexpr std::size_t kRecordHeaderSize = 4;
 // Excel refuses a record whose data is longer than this (this reader takes any length); the writer

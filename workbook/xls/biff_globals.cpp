@@ -15,10 +15,6 @@ namespace {
 // The code page a BIFF5 workbook without a CODEPAGE record was written in: Excel's own default.
 constexpr std::uint16_t kWindows1252 = 1252;
 
-// BOUNDSHEET: the sheet's BOF offset (4 bytes), its visibility (1) and its type (1), then its name.
-constexpr std::size_t kBoundSheetNameAt = 6;
-constexpr std::size_t kBoundSheetTypeAt = 5;
-constexpr std::uint8_t kBoundSheetWorksheet = 0;
 // WSBOOL's flag of a dialog sheet, which is a worksheet in BOUNDSHEET and BOF alike.
 constexpr std::uint8_t kWsBoolDialogFlag = 0x10;
 

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string_view>
 
+#include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/xml_bytes.h"
 #include "workbook/xlsx/xml_scanner.h"
 #include "workbook/xlsx/xml_start_tag.h"
@@ -191,7 +192,6 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   constexpr std::string_view kSpans = " spans=\"";
   constexpr std::ptrdiff_t kMaxRowDigits = 7;
   constexpr std::ptrdiff_t kMaxSpansBytes = 16;
-  constexpr std::uint32_t kLastRow = 1048576;
   // The whole tag at its longest, so that nothing below reads past `stop`.
   constexpr std::ptrdiff_t kLongest = kOpen.size() + kMaxRowDigits + 1 + kSpans.size() + kMaxSpansBytes + 2;
   if (stop - p < kLongest || std::string_view(p, kOpen.size()) != kOpen) return nullptr;
@@ -202,7 +202,7 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   while (p - digits < kMaxRowDigits && static_cast<unsigned char>(*p - '0') < 10) {
     n = n * 10 + static_cast<std::uint32_t>(*p++ - '0');
   }
-  if (*p++ != '"' || n > kLastRow) return nullptr;
+  if (*p++ != '"' || n > kSheetRows) return nullptr;
   if (std::string_view(p, kSpans.size()) == kSpans) {
     p += kSpans.size();
     const char* value = p;
