@@ -12,7 +12,6 @@ import queue
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import threading
 import time
@@ -22,7 +21,7 @@ import xlrd
 from desktop_entry import exec_arguments, read_entry
 from end_to_end_peers import check_peers_line
 from end_to_end_workbooks import KEMAL, MARGOT, PRUDENCE, REPORT_COLUMNS, SAMPLE_CPI, expected_report, read_xlsx_rows, trace_line
-from end_to_end_x11 import Display, Failure, need, stop, wait_for, write_png
+from end_to_end_x11 import Display, Failure, need, run_checks, stop, wait_for, write_png
 
 MAIN_TITLE = "Parvane: Quillmarsh Salary VS Inflation"
 # Searched one after the other in one session of the program, as a user looks up several people.
@@ -406,8 +405,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        sys.exit(1)
+    run_checks(main)

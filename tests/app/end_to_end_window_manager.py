@@ -9,11 +9,10 @@ with the search window. Pictures of the screen are kept in the test artifacts fo
 import argparse
 import os
 import subprocess
-import sys
 import tempfile
 
 from end_to_end import MAIN_TITLE, Program, artifact_folder, listed_people, make_program_folder
-from end_to_end_x11 import Display, Failure, need, stop, wait_for
+from end_to_end_x11 import Display, Failure, need, run_checks, stop, wait_for
 
 # Generous: a busy two-core machine starts the program, reads the sample and draws each chart.
 WINDOW_TIMEOUT = 60
@@ -147,8 +146,4 @@ def keep_screen(display, path):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        sys.exit(1)
+    run_checks(main)

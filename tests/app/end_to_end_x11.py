@@ -7,12 +7,22 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import time
 import zlib
 
 
 class Failure(Exception):
     """A check of the end-to-end test that did not hold; its text says what went wrong."""
+
+
+def run_checks(main):
+    """Runs a test script's main; a Failure becomes its message and exit status 1."""
+    try:
+        main()
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        sys.exit(1)
 
 
 def wait_for(what, probe, timeout):

@@ -8,11 +8,10 @@ import argparse
 import os
 import struct
 import subprocess
-import sys
 import tempfile
 
 from desktop_entry import exec_arguments, read_entry
-from end_to_end_x11 import Failure, need
+from end_to_end_x11 import Failure, need, run_checks
 
 APP_ID = "io.github.parvane.Parvane"
 ICON_SIZES = [16, 32, 48, 256]
@@ -213,8 +212,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        sys.exit(1)
+    run_checks(main)
