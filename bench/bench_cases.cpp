@@ -88,10 +88,7 @@ Measure ParseOnly(const SampleWorkbook& sample) {
     block.own = std::min(shape.block_bytes, sheet.size() - at);
     block.size = std::min(shape.block_bytes + shape.overlap_bytes, sheet.size() - at);
     std::memcpy(block.data.get(), sheet.data() + at, block.size);
-    block.rows.clear();
-    block.cells.clear();
-    block.arena.clear();
-    block.texts.clear();
+    block.clear_rows();
     detail::ReadBlockAhead(block, builder);
     measure.rows += block.rows.size();
   }

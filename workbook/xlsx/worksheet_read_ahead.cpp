@@ -251,12 +251,7 @@ std::unique_ptr<Block> ReadAhead::take_block() {
     block->data.reset(new char[block_bytes_ + overlap_bytes_]);
     return block;
   }
-  block->rows.clear();
-  block->cells.clear();
-  block->arena.clear();
-  block->texts.clear();
-  block->next_row = 0;
-  block->done = false;
+  block->clear_rows();
   return block;
 }
 

@@ -45,6 +45,16 @@ struct Block {
   std::vector<ArenaText> texts;
   std::size_t next_row = 0;  // the first row the scan has not passed
   bool done = false;         // under ReadAhead::mutex_
+
+  // Forgets the rows read ahead, keeping the memory, for the block to be filled again.
+  void clear_rows() {
+    rows.clear();
+    cells.clear();
+    arena.clear();
+    texts.clear();
+    next_row = 0;
+    done = false;
+  }
 };
 
 // Reads ahead every row of the common shape that starts in the block, as a worker does.
