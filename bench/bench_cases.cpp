@@ -69,25 +69,25 @@ std::string Unpacked(const ZipPackage& package, const std::string& name) {
   return bytes;
 }
 
-// The parse alone, per byte of sheet XML: the rows of the sheet already unpacked read the way
-// each worker reads its blocks ahead, by one thread in blocks of the scan's size (the rows of
-// all but the last block's end are read; the figure is the parse, not the scan's result).
+// The parse alone, per byte of sheet XML: the rows of the sheet already unpacked read where they
+// lie, the way each worker reads its blocks ahead, by one thread in blocks of the scan's size
+// (the rows of all but the last block's end are read; the figure is the parse, not the scan's
+// result).
 Measure ParseOnly(const SampleWorkbook& sample) {
   const ZipPackage package = ZipPackage::Open(sample.path);
-  const std::string sheet = Unpacked(package, sample.sheet_member);
+  std::string sheet = Unpacked(package, sample.sheet_member);
   const SharedStrings strings =
       ReadSharedStrings(Unpacked(package, sample.shared_strings_member), sample.path, sample.shared_strings_member);
   const ScanThreads shape = ScanThreadsFor(1);
   detail::RowBuilder builder(strings, DateSystem::From1900, kSalaryColumns, sample.path, sample.sheet_member);
   detail::Block block;
-  block.data.reset(new char[shape.block_bytes + shape.overlap_bytes]);
   Measure measure;
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t at = 0; at < sheet.size(); at += shape.block_bytes) {
     block.start = at;
     block.own = std::min(shape.block_bytes, sheet.size() - at);
     block.size = std::min(shape.block_bytes + shape.overlap_bytes, sheet.size() - at);
-    std::memcpy(block.data.get(), sheet.data() + at, block.size);
+    block.data = sheet.data() + at;
     block.clear_rows();
     detail::ReadBlockAhead(block, builder);
     measure.rows += block.rows.size();

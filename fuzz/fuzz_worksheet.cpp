@@ -2,7 +2,8 @@
 // The worksheet XML alone through the pull scanner, with a fixed table of shared strings: no zip
 // and no inflate, so many more inputs per second reach the cell and row code. Each input is
 // scanned twice, alone and with workers reading rows ahead in blocks so small that rows cross
-// them; ScanWorksheet promises the same rows, then the same error, either way. The scan alone
+// them, from a copy or lent in place by a source that lends as the inflating one does;
+// ScanWorksheet promises the same rows, then the same error, either way. The scan alone
 // runs once more with the byte searches looking at one byte at a time instead of 16 and every
 // cell read the general way, none of the usual ones whole: the two must agree too.
 #include <algorithm>
@@ -10,10 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_target.h"
+#include "fuzz/lending_source.h"
 #include "fuzz/row_checker.h"
 #include "workbook/file_error.h"
 #include "workbook/xlsx/shared_strings.h"
@@ -30,6 +33,10 @@ constexpr std::size_t kSalaryColumns = 7;
 // is chosen by the input's length, so a run repeats exactly and all three get inputs.
 constexpr std::array<parvane::ScanThreads, 3> kAheadShapes = {
     parvane::ScanThreads{2, 16, 4096}, parvane::ScanThreads{3, 40, 8}, parvane::ScanThreads{1, 200, 1 << 16}};
+// Lent in place, from two buffers of 56 bytes: blocks lie back to back in one buffer, cross from
+// one to the next, and the loader waits for a buffer to come back.
+constexpr std::size_t kLentBufferBytes = 56;
+constexpr std::size_t kLentBuffers = 2;
 
 // How much of two differing outcomes a finding prints.
 constexpr std::size_t kShownOutcomeBytes = 2000;
@@ -54,12 +61,17 @@ const char* KindName(parvane::FileError::Kind kind) {
 
 // The rows that hold cells (RowChecker sees that the others come in sequence), each cell's text
 // by its length or its number by its bits, then the extent or the error, as one text.
-std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads) {
+// Read from a copy, or with `lent` lent in place.
+std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads, bool lent = false) {
   std::string out;
   parvane::fuzz::RowChecker checker(kSalaryColumns);
+  parvane::MemorySource copied(xml);
+  std::optional<parvane::fuzz::LendingSource> lending;
+  if (lent) lending.emplace(xml, kLentBufferBytes, kLentBuffers);
+  parvane::ByteSource& source = lending ? static_cast<parvane::ByteSource&>(*lending) : copied;
   try {
-    const auto extent = parvane::ScanWorksheetXml(
-        xml, Strings(), kSalaryColumns,
+    const auto extent = parvane::ScanWorksheet(
+        source, Strings(), parvane::DateSystem::From1900, kSalaryColumns,
         [&](const parvane::RowView& row) {
           checker(row);
           if (row.cells.empty()) return;
@@ -76,7 +88,7 @@ std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads) {
           }
           out += "\n";
         },
-        threads);
+        "", "xl/worksheets/sheet1.xml", threads);
     checker.check_extent(extent);
     out += "extent " + std::to_string(extent.row_count) + "x" + std::to_string(extent.column_count);
   } catch (const parvane::FileError& e) {
@@ -84,6 +96,7 @@ std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads) {
     out +=
         std::string("error ") + KindName(e.kind()) + " " + e.file().string() + " | " + e.place() + " | " + e.problem();
   }
+  if (lending && !lending->all_given_back()) parvane::fuzz::Broken("a scan kept bytes lent to it after it ended");
   return out;
 }
 
@@ -105,12 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parvane::fuzz::Broken("the scan with byte-at-a-time searches and no usual-cell shortcut differs from the fast one");
   }
   const parvane::ScanThreads& shape = kAheadShapes[size % kAheadShapes.size()];
-  const std::string ahead = Outcome(xml, shape);
+  const bool lent = size / kAheadShapes.size() % 2 == 1;
+  const std::string ahead = Outcome(xml, shape, lent);
   if (ahead != alone) {
-    std::fprintf(stderr, "read alone:\n%.*s\nread ahead by %zu workers in blocks of %zu (overlap %zu):\n%.*s\n",
+    std::fprintf(stderr, "read alone:\n%.*s\nread ahead by %zu workers in blocks of %zu (overlap %zu), %s:\n%.*s\n",
                  static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)), alone.data(), shape.workers,
-                 shape.block_bytes, shape.overlap_bytes, static_cast<int>(std::min(ahead.size(), kShownOutcomeBytes)),
-                 ahead.data());
+                 shape.block_bytes, shape.overlap_bytes, lent ? "lent in place" : "copied",
+                 static_cast<int>(std::min(ahead.size(), kShownOutcomeBytes)), ahead.data());
     parvane::fuzz::Broken("a scan read ahead differs from the scan alone");
   }
   return 0;

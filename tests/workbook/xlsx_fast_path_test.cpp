@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fuzz/lending_source.h"
 #include "tests/support/case_name.h"
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
@@ -116,6 +118,14 @@ TEST_P(XlsxFastPath, ReadsAsTheTokenizerDoesWholeAndByteByByte) {
   testing::OneByteSource trickle_again(xml);
   EXPECT_EQ(ScanOutcome(trickle_again, ScanThreads{2, 16, 4096}), c.outcome)
       << c.what << ": read ahead in blocks of 16, one byte per read";
+  // Lent in place from two buffers of 56 bytes, as the inflating source lends: blocks back to
+  // back in one buffer and across two, and the loader waiting for a buffer to come back.
+  for (const ScanThreads threads : {ScanThreads{2, 16, 4096}, ScanThreads{3, 40, 8}}) {
+    fuzz::LendingSource lent(xml, 56, 2);
+    EXPECT_EQ(ScanOutcome(lent, threads), c.outcome)
+        << c.what << ": lent in place, read ahead in blocks of " << threads.block_bytes;
+    EXPECT_TRUE(lent.all_given_back()) << c.what << ": bytes lent were kept after the scan";
+  }
 }
 
 // clang-format off
@@ -227,6 +237,29 @@ class FailingSource final : public ByteSource {
  private:
   std::string_view good_;
 };
+
+// A row handler that throws leaves the scan while workers and the loader are busy and the loader
+// may be waiting for a buffer to come back: everything lent comes back, and the scan ends.
+TEST(XlsxFastPathEdges, AScanLeftByItsRowHandlerGivesBackWhatWasLent) {
+  std::string rows;
+  for (int row = 1; row <= 200; ++row) {
+    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + std::to_string(row) +
+            "</v></c></row>";
+  }
+  const std::string xml = Worksheet(rows);
+  SharedStrings strings;
+  for (const std::size_t stop_at : {std::size_t{0}, std::size_t{3}, std::size_t{120}}) {
+    fuzz::LendingSource lent(xml, 56, 2);
+    std::size_t seen = 0;
+    const auto on_row = [&](const RowView&) {
+      if (seen++ == stop_at) throw std::runtime_error("left");
+    };
+    EXPECT_THROW(ScanWorksheet(lent, strings, DateSystem::From1900, 7, on_row, "case.xlsx", "xl/worksheets/sheet1.xml",
+                               ScanThreads{2, 16, 4096}),
+                 std::runtime_error);
+    EXPECT_TRUE(lent.all_given_back()) << "left at row " << stop_at << ": bytes lent were kept";
+  }
+}
 
 // The rows in the comment before the sheet look like rows to a worker reading ahead: it fails on
 // their bad number and bad boolean and reads on with the same builder to the sheet's first row,

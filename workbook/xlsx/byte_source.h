@@ -9,6 +9,19 @@
 
 namespace parvane {
 
+// Room a source that lends its bytes leaves after every stretch it lends: a reader may copy the
+// start of the next stretch there, so that what crosses the end reads as one piece.
+inline constexpr std::size_t kLentRoom = 64 * 1024;
+
+// Bytes lent where a source holds them, with `room` bytes after them the borrower may write.
+// Where two stretches lie back to back in one buffer, the room after the first is the second.
+struct LentBytes {
+  char* data = nullptr;
+  std::size_t size = 0;  // 0: the source has ended
+  std::size_t room = 0;
+  std::size_t buffer = 0;  // which of the source's buffers, for give_back
+};
+
 // A forward-only stream of bytes, read in pieces: the inflated part of a package, or bytes
 // already in memory (tests and fuzz targets).
 class ByteSource {
@@ -28,6 +41,15 @@ class ByteSource {
     }
     return true;
   }
+
+  // Whether lend() hands out bytes in place: sources that hold what they produce in buffers of
+  // their own, which a reader then need not copy.
+  virtual bool lends() const { return false; }
+  // The next bytes in place, at most `most` of them; size 0 at the end. Throws as read() does.
+  // Each stretch lent goes back by give_back, in any order, from any thread, before the source
+  // is destroyed. Only where lends(); read() and lend() may take turns.
+  virtual LentBytes lend(std::size_t most);
+  virtual void give_back(const LentBytes& lent);
 };
 
 // Bytes the caller keeps alive while the source is read.

@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -148,11 +149,13 @@ struct InflateStream::Inflater {
 // The worker and the chunks it fills. Chunks go round between `free` and `filled`. They are
 // made here, on the caller's thread, so they come from its heap and not from one of the
 // worker's, which a long session would keep growing; and left uncleared, so that a small part
-// touches only the pages it fills.
+// touches only the pages it fills. A filled chunk is held while the caller reads or lends from
+// it, and once more for every stretch of it lent and not yet given back; it goes back to `free`
+// when the last hold ends.
 struct InflateStream::Ahead {
   explicit Ahead(Inflater& inflater) {
     for (std::size_t i = 0; i < kAheadChunks; ++i) {
-      chunks[i].reset(new std::uint8_t[kAheadChunkBytes]);
+      chunks[i].reset(new std::uint8_t[kAheadChunkBytes + kLentRoom]);
       free.push_back(i);
     }
     worker = std::thread([this, &inflater] { run(inflater); });
@@ -196,31 +199,63 @@ struct InflateStream::Ahead {
   }
 
   std::size_t read(char* out, std::size_t capacity) {
-    if (ended) return 0;
+    if (!take_current()) return 0;
+    const std::size_t n = std::min(capacity, current->size - offset);
+    std::memcpy(out, chunks[current->index].get() + offset, n);
+    pass(n);
+    return n;
+  }
+
+  LentBytes lend(std::size_t most) {
+    if (!take_current()) return LentBytes{};
+    const std::size_t n = std::min(most, current->size - offset);
+    const LentBytes lent{reinterpret_cast<char*>(chunks[current->index].get() + offset), n,
+                         current->size - offset - n + kLentRoom, current->index};
+    {
+      std::lock_guard lock(mutex);
+      ++holds[current->index];
+    }
+    pass(n);
+    return lent;
+  }
+
+  void give_back(const LentBytes& lent) { release(lent.buffer); }
+
+  // The chunk read() and lend() take from, waited for; false at the end.
+  bool take_current() {
+    if (ended) return false;
     if (!current) {
       std::unique_lock lock(mutex);
       changed.wait(lock, [this] { return failure || !filled.empty(); });
       if (filled.empty()) std::rethrow_exception(failure);
       current = filled.front();
       filled.pop_front();
+      holds[current->index] = 1;
       offset = 0;
     }
     if (current->size == 0) {
       ended = true;
-      return 0;
+      return false;
     }
-    const std::size_t n = std::min(capacity, current->size - offset);
-    std::memcpy(out, chunks[current->index].get() + offset, n);
+    return true;
+  }
+
+  // Moves past n bytes of the current chunk, letting it go at its end.
+  void pass(std::size_t n) {
     offset += n;
-    if (offset == current->size) {
-      {
-        std::lock_guard lock(mutex);
-        free.push_back(current->index);
-      }
-      current.reset();
-      changed.notify_all();
+    if (offset < current->size) return;
+    const std::size_t index = current->index;
+    current.reset();
+    release(index);
+  }
+
+  void release(std::size_t index) {
+    {
+      std::lock_guard lock(mutex);
+      if (--holds[index] > 0) return;
+      free.push_back(index);
     }
-    return n;
+    changed.notify_all();
   }
 
   struct Filled {
@@ -233,6 +268,7 @@ struct InflateStream::Ahead {
   std::condition_variable changed;
   std::deque<std::size_t> free;
   std::deque<Filled> filled;
+  std::array<std::size_t, kAheadChunks> holds{};  // under mutex
   std::exception_ptr failure;
   bool stop = false;
   std::optional<Filled> current;
@@ -251,6 +287,17 @@ InflateStream::~InflateStream() = default;
 std::size_t InflateStream::read(char* out, std::size_t capacity) {
   if (ahead_) return ahead_->read(out, capacity);
   return inflater_->produce(reinterpret_cast<std::uint8_t*>(out), capacity);
+}
+
+bool InflateStream::lends() const { return ahead_ != nullptr; }
+
+LentBytes InflateStream::lend(std::size_t most) {
+  if (!ahead_) return ByteSource::lend(most);
+  return ahead_->lend(most);
+}
+
+void InflateStream::give_back(const LentBytes& lent) {
+  if (ahead_) ahead_->give_back(lent);
 }
 
 }  // namespace parvane

@@ -27,6 +27,10 @@ class InflateStream final : public ByteSource {
   InflateStream& operator=(const InflateStream&) = delete;
 
   std::size_t read(char* out, std::size_t capacity) override;
+  // AheadThread lends from the chunks it inflates into.
+  bool lends() const override;
+  LentBytes lend(std::size_t most) override;
+  void give_back(const LentBytes& lent) override;
 
  private:
   struct Inflater;

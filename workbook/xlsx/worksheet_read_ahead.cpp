@@ -36,8 +36,8 @@ void KeepRow(const char* p, const char* q, bool after_space, RowBuilder& builder
   for (const ArenaText& t : builder.arena_texts())
     block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
   block.arena.append(builder.arena());
-  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data.get()),
-                                block.start + static_cast<std::uint64_t>(q - block.data.get()), after_space,
+  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data),
+                                block.start + static_cast<std::uint64_t>(q - block.data), after_space,
                                 builder.row(), builder.width(), first, cells.size()});
 }
 
@@ -92,7 +92,7 @@ const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowB
 }  // namespace
 
 void ReadBlockAhead(Block& block, RowBuilder& builder) {
-  const char* base = block.data.get();
+  const char* base = block.data;
   const char* own_end = base + block.own;
   const char* stop = base + block.size;
   const char* p = FindRowStart(base, own_end, stop);
@@ -117,11 +117,79 @@ namespace {
 // skips unread are never copied.
 constexpr std::size_t kScanReadBytes = 64 * 1024;
 
+// Lends what a source that does not lend reads into buffers of this one's, each with `room`
+// after it. Buffers given back are used again: fresh memory costs a page fault per 4 KiB. A
+// failure of the source comes at the next lend after the bytes before it.
+class CopyingLender final : public ByteSource {
+ public:
+  CopyingLender(ByteSource& source, std::size_t buffer_bytes, std::size_t room)
+      : source_(source), buffer_bytes_(buffer_bytes), room_(room) {}
+
+  std::size_t read(char* out, std::size_t capacity) override { return source_.read(out, capacity); }
+  bool lends() const override { return true; }
+
+  LentBytes lend(std::size_t most) override {
+    if (failure_) std::rethrow_exception(failure_);
+    if (ended_) return LentBytes{};
+    const std::size_t index = free_buffer();
+    char* buffer = buffers_[index].get();
+    const std::size_t wanted = std::min(most, buffer_bytes_);
+    std::size_t n = 0;
+    try {
+      while (n < wanted) {
+        const std::size_t got = source_.read(buffer + n, wanted - n);
+        if (got == 0) {
+          ended_ = true;
+          break;
+        }
+        n += got;
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    if (n == 0) {
+      give_back(LentBytes{buffer, 0, 0, index});
+      if (failure_) std::rethrow_exception(failure_);
+      return LentBytes{};
+    }
+    return LentBytes{buffer, n, room_, index};
+  }
+
+  void give_back(const LentBytes& lent) override {
+    std::lock_guard lock(mutex_);
+    free_.push_back(lent.buffer);
+  }
+
+ private:
+  std::size_t free_buffer() {
+    std::lock_guard lock(mutex_);
+    if (!free_.empty()) {
+      const std::size_t index = free_.back();
+      free_.pop_back();
+      return index;
+    }
+    buffers_.emplace_back(new char[buffer_bytes_ + room_]);
+    return buffers_.size() - 1;
+  }
+
+  ByteSource& source_;
+  const std::size_t buffer_bytes_;
+  const std::size_t room_;
+  std::exception_ptr failure_;
+  bool ended_ = false;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<char[]>> buffers_;  // under mutex_
+  std::vector<std::size_t> free_;                 // under mutex_
+};
+
 }  // namespace
 
 ReadAhead::ReadAhead(ByteSource& source, const SharedStrings& strings, DateSystem dates, std::size_t limit,
                      const std::filesystem::path& file, const std::string& part, const ScanThreads& threads)
-    : source_(source),
+    : copied_(source.lends() ? nullptr
+                             : std::make_unique<CopyingLender>(source, std::max<std::size_t>(threads.block_bytes, 1),
+                                                               std::max<std::size_t>(threads.overlap_bytes, 1))),
+      source_(copied_ ? *copied_ : source),
       block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
       overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)),
       window_(4 * threads.workers + 2) {
@@ -138,15 +206,23 @@ ReadAhead::~ReadAhead() {
     stop_ = true;
   }
   changed_.notify_all();
-  loader_.join();
   for (std::thread& worker : workers_) worker.join();
+  {
+    // What is lent goes back before the source goes. The loader may be waiting for the source
+    // to fill a buffer of its own, which these free; it gives back its own block itself.
+    std::lock_guard lock(mutex_);
+    for (const std::unique_ptr<Block>& block : blocks_) {
+      if (block.get() != awaiting_overlap_) give_back(*block);
+    }
+  }
+  loader_.join();
 }
 
 std::size_t ReadAhead::read(char* out, std::size_t capacity) {
   Block* block = reading();
   if (!block) return 0;
   const std::size_t n = std::min({capacity, kScanReadBytes, block->own - read_offset_});
-  std::memcpy(out, block->data.get() + read_offset_, n);
+  std::memcpy(out, block->data + read_offset_, n);
   advance(n);
   return n;
 }
@@ -195,6 +271,8 @@ void ReadAhead::advance(std::size_t n) {
   read_total_ += n;
   std::unique_lock lock(mutex_);
   if (read_offset_ == blocks_[read_block_]->own) {
+    blocks_[read_block_]->passed = true;
+    settle(*blocks_[read_block_]);
     ++read_block_;
     read_offset_ = 0;
     // The scan stands at most one buffer behind what it read.
@@ -207,11 +285,23 @@ void ReadAhead::release_before(std::uint64_t offset, std::unique_lock<std::mutex
   while (read_block_ > 0 && blocks_.front()->start + blocks_.front()->own <= offset) {
     Block* front = blocks_.front().get();
     changed_.wait(lock, [front] { return front->done; });
+    give_back(*front);
     spare_.push_back(std::move(blocks_.front()));
     blocks_.pop_front();
     --read_block_;
     changed_.notify_all();
   }
+}
+
+void ReadAhead::settle(Block& block) {
+  if (block.done && block.passed) give_back(block);
+}
+
+void ReadAhead::give_back(Block& block) {
+  if (!block.lent.data) return;
+  source_.give_back(block.lent);
+  block.lent = LentBytes{};
+  block.data = nullptr;
 }
 
 void ReadAhead::load() {
@@ -220,24 +310,29 @@ void ReadAhead::load() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
-      if (stop_) return;
+      if (stop_) {
+        if (before) give_back(*before);
+        return;
+      }
     }
     std::unique_ptr<Block> block = take_block();
     std::exception_ptr failure;
     const std::size_t n = fill_block(*block, failure);
     if (before) {
-      const std::size_t overlap = std::min(overlap_bytes_, n);
-      std::memcpy(before->data.get() + before->size, block->data.get(), overlap);
+      // Back to back in one buffer of the source, the next block's start is there already.
+      const std::size_t overlap = std::min({overlap_bytes_, n, before->lent.room});
+      char* after = before->data + before->size;
+      if (overlap > 0 && after != block->data) std::memcpy(after, block->data, overlap);
       before->size += overlap;
     }
     const bool last = n == 0 || failure;
-    before = publish(before, std::move(block), last, failure);
+    if (!publish(before, std::move(block), last, failure, before)) return;
     if (last) return;
   }
 }
 
 std::unique_ptr<Block> ReadAhead::take_block() {
-  // Fresh memory costs a page fault per 4 KiB, so blocks passed are used again.
+  // Blocks passed are used again, with the memory of their rows.
   std::unique_ptr<Block> block;
   {
     std::lock_guard lock(mutex_);
@@ -246,51 +341,55 @@ std::unique_ptr<Block> ReadAhead::take_block() {
       spare_.pop_back();
     }
   }
-  if (!block) {
-    block = std::make_unique<Block>();
-    block->data.reset(new char[block_bytes_ + overlap_bytes_]);
-    return block;
-  }
+  if (!block) return std::make_unique<Block>();
   block->clear_rows();
   return block;
 }
 
 std::size_t ReadAhead::fill_block(Block& block, std::exception_ptr& failure) {
-  std::size_t n = 0;
+  block.lent = LentBytes{};
   try {
-    while (n < block_bytes_) {
-      const std::size_t got = source_.read(block.data.get() + n, block_bytes_ - n);
-      if (got == 0) break;
-      n += got;
-    }
+    block.lent = source_.lend(block_bytes_);
   } catch (...) {
     failure = std::current_exception();
   }
+  block.data = block.lent.data;
   block.start = loaded_bytes_;
-  block.own = n;
-  block.size = n;
-  loaded_bytes_ += n;
-  return n;
+  block.own = block.lent.size;
+  block.size = block.lent.size;
+  loaded_bytes_ += block.lent.size;
+  return block.lent.size;
 }
 
-Block* ReadAhead::publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure) {
-  Block* published = nullptr;
+bool ReadAhead::publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure,
+                        Block*& awaiting) {
   {
     std::lock_guard lock(mutex_);
-    // The block before is complete now that the start of this one is copied after it.
-    if (before) waiting_.push_back(before);
-    if (block->own > 0) {
-      published = block.get();
-      blocks_.push_back(std::move(block));
-      if (last) waiting_.push_back(published);
+    if (stop_) {
+      // The scan has gone: what the workers would read is given back instead.
+      give_back(*block);
+      if (before) give_back(*before);
+      return false;
     }
+    // The block before is complete now that the start of this one is after it.
+    if (before) waiting_.push_back(before);
+    awaiting = nullptr;
+    if (block->own > 0) {
+      awaiting = block.get();
+      blocks_.push_back(std::move(block));
+      if (last) {
+        waiting_.push_back(awaiting);
+        awaiting = nullptr;
+      }
+    }
+    awaiting_overlap_ = awaiting;
     if (last) {
       failure_ = failure;
       ended_ = true;
     }
   }
   changed_.notify_all();
-  return published;
+  return true;
 }
 
 void ReadAhead::work(RowBuilder& builder) {
@@ -312,6 +411,7 @@ void ReadAhead::work(RowBuilder& builder) {
     {
       std::lock_guard lock(mutex_);
       block->done = true;
+      settle(*block);
     }
     changed_.notify_all();
   }

@@ -32,19 +32,24 @@ struct AheadRow {
   std::size_t cell_count;
 };
 
-// A stretch of the part, with a copy of the start of the next one after it so that a row begun
-// in this block can be read to its end, and the rows a worker read ahead in it.
+// A stretch of the part, lent by the source where it holds it, with the start of the next one
+// after it (copied there, or there already) so that a row begun in this block can be read to its
+// end, and the rows a worker read ahead in it. The rows' texts live in the block's arena or in
+// the shared strings, never in its bytes, so the bytes go back to the source once the workers
+// are done with them and read() has passed them; the rows stay until the scan passes them too.
 struct Block {
   std::uint64_t start = 0;
   std::size_t own = 0;   // bytes of this block proper
-  std::size_t size = 0;  // with the copied overlap after them
-  std::unique_ptr<char[]> data;
+  std::size_t size = 0;  // with the overlap after them
+  char* data = nullptr;
+  LentBytes lent;  // what data is, while it is held
   std::vector<AheadRow> rows;
   std::vector<CellView> cells;
   std::string arena;
   std::vector<ArenaText> texts;
   std::size_t next_row = 0;  // the first row the scan has not passed
   bool done = false;         // under ReadAhead::mutex_
+  bool passed = false;       // by read(); under ReadAhead::mutex_
 
   // Forgets the rows read ahead, keeping the memory, for the block to be filled again.
   void clear_rows() {
@@ -54,6 +59,7 @@ struct Block {
     texts.clear();
     next_row = 0;
     done = false;
+    passed = false;
   }
 };
 
@@ -93,15 +99,21 @@ class ReadAhead final : public ByteSource {
   void load();
   // A block to fill: one the scan has passed, cleared, or a new one.
   std::unique_ptr<Block> take_block();
-  // Reads the block's own bytes from the source; a failure is kept for the scan to meet where
-  // it happened. Returns the bytes read.
+  // Borrows the block's own bytes from the source; a failure is kept for the scan to meet where
+  // it happened. Returns the bytes borrowed.
   std::size_t fill_block(Block& block, std::exception_ptr& failure);
+  // Gives the block's bytes back once nothing reads them any more.
+  void settle(Block& block);
+  void give_back(Block& block);
   // Hands `before` to the workers and `block` (when it holds bytes) to read(); the last block
-  // goes to the workers at once, and the end (or failure) is marked. Returns the block now
-  // awaiting its overlap, or nullptr.
-  Block* publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure);
+  // goes to the workers at once, and the end (or failure) is marked. Sets `awaiting` to the
+  // block now awaiting its overlap, or nullptr. False, with both given back, once the scan has
+  // stopped.
+  bool publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure, Block*& awaiting);
   void work(RowBuilder& builder);
 
+  // The source, or where a source that does not lend is read into buffers that are then lent.
+  std::unique_ptr<ByteSource> copied_;
   ByteSource& source_;
   const std::size_t block_bytes_;
   const std::size_t overlap_bytes_;
@@ -115,6 +127,7 @@ class ReadAhead final : public ByteSource {
   std::size_t read_block_ = 0;
   std::deque<Block*> waiting_;
   std::vector<std::unique_ptr<Block>> spare_;
+  Block* awaiting_overlap_ = nullptr;  // the loader's, until the next block's start is after it
   bool ended_ = false;
   std::exception_ptr failure_;
   bool stop_ = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -34,10 +35,10 @@ using detail::RowBuilder;
 
 // The part's first bytes, read before the scan starts, then the rest from the source: a part
 // that ends within them is not worth starting workers for. A failure of the source comes where
-// it happened, after the bytes before it.
+// it happened, after the bytes before it. It lends its first bytes as a source that lends does.
 class PrefixedSource final : public ByteSource {
  public:
-  PrefixedSource(ByteSource& source, std::size_t bytes) : source_(source), prefix_(new char[bytes]) {
+  PrefixedSource(ByteSource& source, std::size_t bytes) : source_(source), prefix_(new char[bytes + kLentRoom]) {
     try {
       while (size_ < bytes) {
         const std::size_t n = source_.read(prefix_.get() + size_, bytes - size_);
@@ -68,7 +69,28 @@ class PrefixedSource final : public ByteSource {
     return source_.read(out, capacity);
   }
 
+  bool lends() const override { return source_.lends(); }
+
+  LentBytes lend(std::size_t most) override {
+    if (offset_ < size_) {
+      const std::size_t n = std::min(most, size_ - offset_);
+      const LentBytes lent{prefix_.get() + offset_, n, size_ - offset_ - n + kLentRoom, kPrefix};
+      offset_ += n;
+      return lent;
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    if (ended_) return LentBytes{};
+    return source_.lend(most);
+  }
+
+  void give_back(const LentBytes& lent) override {
+    if (lent.buffer != kPrefix) source_.give_back(lent);
+  }
+
  private:
+  // The prefix's own name among the source's buffers, which it outlives.
+  static constexpr std::size_t kPrefix = std::numeric_limits<std::size_t>::max();
+
   ByteSource& source_;
   std::unique_ptr<char[]> prefix_;
   std::size_t size_ = 0;

@@ -48,13 +48,6 @@ bool DecodeEntity(std::string_view body, std::string& out) {
 
 }  // namespace
 
-std::size_t MemorySource::read(char* out, std::size_t capacity) {
-  const std::size_t n = std::min(capacity, rest_.size());
-  std::memcpy(out, rest_.data(), n);
-  rest_.remove_prefix(n);
-  return n;
-}
-
 void AppendXmlText(const XmlScanner& scanner, std::string_view raw, std::string& out) {
   std::size_t i = 0;
   while (i < raw.size()) {
