@@ -205,7 +205,8 @@ ReadAhead::~ReadAhead() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  for_workers_.notify_all();
+  for_loader_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   {
     // What is lent goes back before the source goes. The loader may be waiting for the source
@@ -250,7 +251,7 @@ const AheadRow* ReadAhead::row_at(std::uint64_t offset, Block*& holder) {
     }
   }
   if (!block) return nullptr;
-  changed_.wait(lock, [block] { return block->done; });
+  for_scan_.wait(lock, [block] { return block->done; });
   lock.unlock();
   while (block->next_row < block->rows.size() && block->rows[block->next_row].start < offset) ++block->next_row;
   if (block->next_row == block->rows.size() || block->rows[block->next_row].start != offset) return nullptr;
@@ -260,7 +261,7 @@ const AheadRow* ReadAhead::row_at(std::uint64_t offset, Block*& holder) {
 
 Block* ReadAhead::reading() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return read_block_ < blocks_.size() || ended_; });
+  for_scan_.wait(lock, [this] { return read_block_ < blocks_.size() || ended_; });
   if (read_block_ < blocks_.size()) return blocks_[read_block_].get();
   if (failure_) std::rethrow_exception(failure_);
   return nullptr;
@@ -277,19 +278,19 @@ void ReadAhead::advance(std::size_t n) {
     read_offset_ = 0;
     // The scan stands at most one buffer behind what it read.
     if (read_total_ > kMaxXmlTokenBytes) release_before(read_total_ - kMaxXmlTokenBytes, lock);
-    changed_.notify_all();
+    lock.unlock();
+    for_loader_.notify_one();
   }
 }
 
 void ReadAhead::release_before(std::uint64_t offset, std::unique_lock<std::mutex>& lock) {
   while (read_block_ > 0 && blocks_.front()->start + blocks_.front()->own <= offset) {
     Block* front = blocks_.front().get();
-    changed_.wait(lock, [front] { return front->done; });
+    for_scan_.wait(lock, [front] { return front->done; });
     give_back(*front);
     spare_.push_back(std::move(blocks_.front()));
     blocks_.pop_front();
     --read_block_;
-    changed_.notify_all();
   }
 }
 
@@ -309,7 +310,7 @@ void ReadAhead::load() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
+      for_loader_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
       if (stop_) {
         if (before) give_back(*before);
         return;
@@ -388,7 +389,13 @@ bool ReadAhead::publish(Block* before, std::unique_ptr<Block> block, bool last, 
       ended_ = true;
     }
   }
-  changed_.notify_all();
+  for_scan_.notify_one();
+  // Two blocks at the end, at most one otherwise.
+  if (last) {
+    for_workers_.notify_all();
+  } else {
+    for_workers_.notify_one();
+  }
   return true;
 }
 
@@ -397,7 +404,7 @@ void ReadAhead::work(RowBuilder& builder) {
     Block* block = nullptr;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+      for_workers_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
       if (stop_) return;
       block = waiting_.front();
       waiting_.pop_front();
@@ -413,7 +420,7 @@ void ReadAhead::work(RowBuilder& builder) {
       block->done = true;
       settle(*block);
     }
-    changed_.notify_all();
+    for_scan_.notify_one();
   }
 }
 

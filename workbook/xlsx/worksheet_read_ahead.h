@@ -121,7 +121,10 @@ class ReadAhead final : public ByteSource {
   std::vector<std::unique_ptr<RowBuilder>> builders_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Each waits for its own: a change wakes only the thread that waits for it.
+  std::condition_variable for_scan_;     // a block loaded or read ahead, the end
+  std::condition_variable for_workers_;  // a block to read ahead, the stop
+  std::condition_variable for_loader_;   // room in the window, the stop
   // Under mutex_:
   std::deque<std::unique_ptr<Block>> blocks_;
   std::size_t read_block_ = 0;
