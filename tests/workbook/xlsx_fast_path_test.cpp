@@ -14,8 +14,10 @@
 #include "tests/support/case_name.h"
 #include "tests/workbook/xlsx_test_package.h"
 #include "workbook/file_error.h"
+#include "workbook/xlsx/inflate_stream.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/worksheet_scan.h"
+#include "workbook/xlsx/zip_package.h"
 
 namespace parvane {
 namespace {
@@ -258,6 +260,44 @@ TEST(XlsxFastPathEdges, AScanLeftByItsRowHandlerGivesBackWhatWasLent) {
                                ScanThreads{2, 16, 4096}),
                  std::runtime_error);
     EXPECT_TRUE(lent.all_given_back()) << "left at row " << stop_at << ": bytes lent were kept";
+  }
+}
+
+// A sheet that unpacks to several of the inflater's chunks, read ahead by workers in the
+// stretches the inflater lends where it put them (back to back in one chunk, and across two),
+// gives the rows of the scan alone; a scan its row handler leaves early still ends.
+TEST(XlsxFastPathEdges, ASheetOfManyChunksReadAheadWhereTheInflaterPutIt) {
+  constexpr int kRows = 40000;
+  std::string rows;
+  for (int row = 1; row <= kRows; ++row) {
+    const std::string n = std::to_string(row);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(row % 2) + "</v></c><c r=\"B" + n +
+            "\"><v>" + n + ".25</v></c></row>";
+  }
+  const std::string xml = Worksheet(rows);
+  const ZipPackage package = ZipPackage::FromBytes(testing::BuildZip({{"sheet.xml", xml}}), "case.xlsx");
+  const ZipMember member = *package.find("sheet.xml");
+  const auto read = [&](const ScanThreads& threads) {
+    InflateStream stream(package, member, xml.size(), InflateStream::Mode::AheadThread);
+    return ScanOutcome(stream, threads);
+  };
+  const std::string alone = read(ScanThreads{0, 0, 0});
+  ASSERT_NE(alone.find("extent 40000x2"), std::string::npos) << alone.substr(alone.size() - 200);
+  // Blocks of 256 KiB, four to a chunk; blocks of 100,000 bytes, which end anywhere in one.
+  for (const ScanThreads threads : {ScanThreads{2, 256 * 1024, 64 * 1024}, ScanThreads{3, 100000, 4096}}) {
+    EXPECT_EQ(read(threads), alone) << "read ahead by " << threads.workers << " workers in blocks of "
+                                    << threads.block_bytes;
+  }
+  SharedStrings strings;
+  for (const std::size_t stop_at : {std::size_t{10}, std::size_t{kRows / 2}}) {
+    InflateStream stream(package, member, xml.size(), InflateStream::Mode::AheadThread);
+    std::size_t seen = 0;
+    const auto on_row = [&](const RowView&) {
+      if (seen++ == stop_at) throw std::runtime_error("left");
+    };
+    EXPECT_THROW(ScanWorksheet(stream, strings, DateSystem::From1900, 7, on_row, "case.xlsx", "sheet.xml",
+                               ScanThreads{2, 256 * 1024, 64 * 1024}),
+                 std::runtime_error);
   }
 }
 
