@@ -213,7 +213,7 @@ ReadAhead::~ReadAhead() {
     // to fill a buffer of its own, which these free; it gives back its own block itself.
     std::lock_guard lock(mutex_);
     for (const std::unique_ptr<Block>& block : blocks_) {
-      if (block.get() != awaiting_overlap_) give_back(*block);
+      if (block.get() != awaiting_overlap_) return_bytes(*block);
     }
   }
   loader_.join();
@@ -287,7 +287,7 @@ void ReadAhead::release_before(std::uint64_t offset, std::unique_lock<std::mutex
   while (read_block_ > 0 && blocks_.front()->start + blocks_.front()->own <= offset) {
     Block* front = blocks_.front().get();
     for_scan_.wait(lock, [front] { return front->done; });
-    give_back(*front);
+    return_bytes(*front);
     spare_.push_back(std::move(blocks_.front()));
     blocks_.pop_front();
     --read_block_;
@@ -295,10 +295,10 @@ void ReadAhead::release_before(std::uint64_t offset, std::unique_lock<std::mutex
 }
 
 void ReadAhead::settle(Block& block) {
-  if (block.done && block.passed) give_back(block);
+  if (block.done && block.passed) return_bytes(block);
 }
 
-void ReadAhead::give_back(Block& block) {
+void ReadAhead::return_bytes(Block& block) {
   if (!block.lent.data) return;
   source_.give_back(block.lent);
   block.lent = LentBytes{};
@@ -312,7 +312,7 @@ void ReadAhead::load() {
       std::unique_lock lock(mutex_);
       for_loader_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
       if (stop_) {
-        if (before) give_back(*before);
+        if (before) return_bytes(*before);
         return;
       }
     }
@@ -368,8 +368,8 @@ bool ReadAhead::publish(Block* before, std::unique_ptr<Block> block, bool last, 
     std::lock_guard lock(mutex_);
     if (stop_) {
       // The scan has gone: what the workers would read is given back instead.
-      give_back(*block);
-      if (before) give_back(*before);
+      return_bytes(*block);
+      if (before) return_bytes(*before);
       return false;
     }
     // The block before is complete now that the start of this one is after it.

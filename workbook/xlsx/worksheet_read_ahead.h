@@ -104,7 +104,7 @@ class ReadAhead final : public ByteSource {
   std::size_t fill_block(Block& block, std::exception_ptr& failure);
   // Gives the block's bytes back once nothing reads them any more.
   void settle(Block& block);
-  void give_back(Block& block);
+  void return_bytes(Block& block);
   // Hands `before` to the workers and `block` (when it holds bytes) to read(); the last block
   // goes to the workers at once, and the end (or failure) is marked. Sets `awaiting` to the
   // block now awaiting its overlap, or nullptr. False, with both given back, once the scan has
