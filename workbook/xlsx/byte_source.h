@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string_view>
 
 namespace parvane {
@@ -51,6 +52,10 @@ class ByteSource {
   virtual LentBytes lend(std::size_t most);
   virtual void give_back(const LentBytes& lent);
 };
+
+// Reads until `capacity` bytes are in, the source ends (`ended` is set) or it fails (`failure`
+// keeps what it threw, for the caller to meet after the bytes before it). Returns the bytes read.
+std::size_t ReadFully(ByteSource& source, char* out, std::size_t capacity, bool& ended, std::exception_ptr& failure);
 
 // Bytes the caller keeps alive while the source is read.
 class MemorySource final : public ByteSource {

@@ -133,20 +133,7 @@ class CopyingLender final : public ByteSource {
     if (ended_) return LentBytes{};
     const std::size_t index = free_buffer();
     char* buffer = buffers_[index].get();
-    const std::size_t wanted = std::min(most, buffer_bytes_);
-    std::size_t n = 0;
-    try {
-      while (n < wanted) {
-        const std::size_t got = source_.read(buffer + n, wanted - n);
-        if (got == 0) {
-          ended_ = true;
-          break;
-        }
-        n += got;
-      }
-    } catch (...) {
-      failure_ = std::current_exception();
-    }
+    const std::size_t n = ReadFully(source_, buffer, std::min(most, buffer_bytes_), ended_, failure_);
     if (n == 0) {
       give_back(LentBytes{buffer, 0, 0, index});
       if (failure_) std::rethrow_exception(failure_);

@@ -39,19 +39,8 @@ using detail::RowBuilder;
 class PrefixedSource final : public ByteSource {
  public:
   PrefixedSource(ByteSource& source, std::size_t bytes) : source_(source), prefix_(new char[bytes + kLentRoom]) {
-    try {
-      while (size_ < bytes) {
-        const std::size_t n = source_.read(prefix_.get() + size_, bytes - size_);
-        if (n == 0) {
-          ended_ = true;
-          break;
-        }
-        size_ += n;
-      }
-    } catch (...) {
-      failure_ = std::current_exception();
-      ended_ = true;
-    }
+    size_ = ReadFully(source_, prefix_.get(), bytes, ended_, failure_);
+    if (failure_) ended_ = true;
   }
 
   // Whether the part ended (or failed) within the first bytes.
