@@ -58,7 +58,8 @@ bool LendingSource::take_current() {
   std::unique_lock lock(mutex_);
   const auto is_free = [](const Buffer& buffer) { return buffer.holds == 0; };
   freed_.wait(lock, [&] { return std::any_of(buffers_.begin(), buffers_.end(), is_free); });
-  const auto index = static_cast<std::size_t>(std::find_if(buffers_.begin(), buffers_.end(), is_free) - buffers_.begin());
+  const auto index =
+      static_cast<std::size_t>(std::find_if(buffers_.begin(), buffers_.end(), is_free) - buffers_.begin());
   Buffer& buffer = buffers_[index];
   buffer.size = std::min(buffer_bytes_, rest_.size());
   std::memcpy(buffer.bytes.get(), rest_.data(), buffer.size);

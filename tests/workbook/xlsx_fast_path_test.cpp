@@ -149,6 +149,14 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
                  R"(<c r="G13" t="s">)" "\n " R"(<v>1</v>)" "\n " R"(</c ></row>)",
                  "0:\n1:\n2:\n3:\n4:\n5:\n6:\n7:\n8:\n9:\n10:\n11: 's1' -2.5 '' 's0' 4 5 6\n"
                  "12: 's1' 2 1000 's1' 118817.07 '' 's1'\nextent 13x7"},
+    FastPathCase{"indentation as other programs write it, and where it changes length",
+                 "<row r=\"1\">\n      <c r=\"A1\" t=\"s\">\n        <v>0</v>\n      </c>\n      <c r=\"B1\">\n        <v>2.5</v>\n      </c>\n    </row>"
+                 "<row r=\"2\">\n      <c r=\"A2\" t=\"s\">\n        <v>1</v>\n      </c>\n      <c r=\"B2\">\n        <v>3.5</v>\n      </c>\n    </row>"
+                 "<row r=\"3\">\n   <c r=\"A3\" t=\"s\">\t<v>0</v>\r\n </c>\n   <c r=\"B3\">\t<v>4</v>\r\n </c>\n </row>"
+                 "<row r=\"4\">                    <c r=\"A4\" t=\"s\">                 <v>1</v>                </c>                    <c r=\"B4\">                 <v>5</v>                </c></row>"
+                 "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>0</v></c><c r=\"B5\"><v>6</v></c></row>"
+                 "<row r=\"6\">\n      <c r=\"A6\" t=\"s\">\n        <v>1</v>\n      </c>\n      <c r=\"B6\">\n        <v>7</v>\n      </c>\n    </row>",
+                 "0: 's0' 2.5\n1: 's1' 3.5\n2: 's0' 4\n3: 's1' 5\n4: 's0' 6\n5: 's1' 7\nextent 6x2"},
     FastPathCase{"the usual row start tags, and near misses of them",
                  R"(<row r="1" spans="1:2"><c r="A1"><v>1</v></c></row><row r="02"><c r="A2"><v>2</v></c></row>)"
                  R"(<row r="3" spans="1:2 4:5"><c r="A3"><v>3</v></c></row><row r="4" spans="a"><c r="A4"><v>4</v></c></row>)"

@@ -37,8 +37,8 @@ void KeepRow(const char* p, const char* q, bool after_space, RowBuilder& builder
     block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
   block.arena.append(builder.arena());
   block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data),
-                                block.start + static_cast<std::uint64_t>(q - block.data), after_space,
-                                builder.row(), builder.width(), first, cells.size()});
+                                block.start + static_cast<std::uint64_t>(q - block.data), after_space, builder.row(),
+                                builder.width(), first, cells.size()});
 }
 
 // Reads the row at p the fast way, as the scan would; nullptr when it is not a row of the
@@ -63,7 +63,7 @@ const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowB
   }
   if (!empty) {
     for (;;) {
-      q = SkipSpace(q, stop);
+      q = SkipSpaceAsBefore(q, stop, builder.space_runs().before_cell);
       if (const char* end = builder.read_usual_cell(q, stop)) {
         q = end;
         continue;

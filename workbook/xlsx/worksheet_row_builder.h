@@ -87,6 +87,13 @@ struct ArenaText {
   std::size_t offset;
   std::size_t length;
 };
+// The white space last met at the places between a row's elements, for SkipSpaceAsBefore.
+struct SpaceRuns {
+  std::uint32_t before_cell = 0;
+  std::uint32_t before_value = 0;
+  std::uint32_t after_value = 0;
+};
+
 // The cells of one row as they are read: places, types and values checked, texts kept in an
 // arena. The scan and the workers reading ahead both use it, so both check alike.
 class RowBuilder {
@@ -100,6 +107,7 @@ class RowBuilder {
   std::size_t width() const { return width_; }
   const std::string& arena() const { return arena_; }
   const std::vector<ArenaText>& arena_texts() const { return arena_texts_; }
+  SpaceRuns& space_runs() { return space_; }
 
   [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const;
 
@@ -182,7 +190,7 @@ class RowBuilder {
     } else {
       return nullptr;
     }
-    p = SkipSpace(p, stop);
+    p = SkipSpaceAsBefore(p, stop, space_.before_value);
     if (stop - p < 4 || p[0] != '<' || p[1] != 'v' || p[2] != '>') return nullptr;
     const char* text = p + 3;
     CellView cell;
@@ -208,7 +216,7 @@ class RowBuilder {
         std::string_view(p, kValueEnd.size()) != kValueEnd) {
       return nullptr;
     }
-    p = SkipSpace(p + kValueEnd.size(), stop);
+    p = SkipSpaceAsBefore(p + kValueEnd.size(), stop, space_.after_value);
     if (stop - p < 3 || p[0] != '<' || p[1] != '/' || p[2] != 'c') return nullptr;
     p = SkipSpace(p + 3, stop);
     if (p >= stop || *p != '>') return nullptr;
@@ -335,6 +343,7 @@ class RowBuilder {
   std::uint32_t next_column_ = 0;
   std::string arena_;
   std::vector<ArenaText> arena_texts_;
+  SpaceRuns space_;
 };
 
 }  // namespace parvane::detail

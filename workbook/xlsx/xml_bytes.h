@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -62,21 +63,43 @@ inline void SetVectorByteScans(bool on) {
   vector_scan_bytes = on ? kVectorBytes : std::numeric_limits<std::ptrdiff_t>::max();
 }
 
+#if defined(__SSE2__)
+// A bit per byte of the 16: set where the byte is XML white space.
+[[gnu::always_inline]] inline unsigned SpaceBits(__m128i bytes) {
+  return Mask(_mm_or_si128(_mm_or_si128(Equal(bytes, ' '), Equal(bytes, '\n')),
+                           _mm_or_si128(Equal(bytes, '\t'), Equal(bytes, '\r'))));
+}
+#endif
+
 [[gnu::always_inline]] inline const char* SkipSpace(const char* p, const char* stop) {
   if (p < stop && !IsXmlSpace(*p)) return p;
 #if defined(__SSE2__)
   constexpr unsigned kAll = 0xFFFF;
   while (stop - p >= vector_scan_bytes) {
-    const __m128i b = Load(p);
-    const __m128i space =
-        _mm_or_si128(_mm_or_si128(Equal(b, ' '), Equal(b, '\n')), _mm_or_si128(Equal(b, '\t'), Equal(b, '\r')));
-    const unsigned other = ~Mask(space) & kAll;
+    const unsigned other = ~SpaceBits(Load(p)) & kAll;
     if (other != 0) return p + __builtin_ctz(other);
     p += kVectorBytes;
   }
 #endif
   while (p < stop && IsXmlSpace(*p)) ++p;
   return p;
+}
+
+// SkipSpace where the run is likely as long as the one met last at the same place: indented XML
+// repeats its indentation. That length is checked rather than searched for, so the reading after
+// it need not wait for the search to end. `run` learns each length under 16.
+[[gnu::always_inline]] inline const char* SkipSpaceAsBefore(const char* p, const char* stop, std::uint32_t& run) {
+  if (p < stop && !IsXmlSpace(*p)) return p;
+#if defined(__SSE2__)
+  const std::uint32_t n = run;
+  // The n bytes before the expected end are white space, and the byte there is not.
+  if (n != 0 && stop - p >= vector_scan_bytes && (SpaceBits(Load(p)) & ((2u << n) - 1)) == (1u << n) - 1) {
+    return p + n;
+  }
+#endif
+  const char* end = SkipSpace(p, stop);
+  if (end - p < kVectorBytes) run = static_cast<std::uint32_t>(end - p);
+  return end;
 }
 
 // The first of the three bytes a, b, c from p on, or `stop`.
