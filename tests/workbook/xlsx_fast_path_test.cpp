@@ -291,10 +291,12 @@ TEST(XlsxFastPathEdges, ASheetOfManyChunksReadAheadWhereTheInflaterPutIt) {
   };
   const std::string alone = read(ScanThreads{0, 0, 0});
   ASSERT_NE(alone.find("extent 40000x2"), std::string::npos) << alone.substr(alone.size() - 200);
-  // Blocks of 256 KiB, four to a chunk; blocks of 100,000 bytes, which end anywhere in one.
-  for (const ScanThreads threads : {ScanThreads{2, 256 * 1024, 64 * 1024}, ScanThreads{3, 100000, 4096}}) {
+  // Blocks of 256 KiB, four to a chunk; blocks of 100,000 bytes, which end anywhere in one; and
+  // blocks copied out of the chunks, as on many processors.
+  for (const ScanThreads threads : {ScanThreads{2, 256 * 1024, 64 * 1024}, ScanThreads{3, 100000, 4096},
+                                    ScanThreads{3, 256 * 1024, 64 * 1024, false}}) {
     EXPECT_EQ(read(threads), alone) << "read ahead by " << threads.workers << " workers in blocks of "
-                                    << threads.block_bytes;
+                                    << threads.block_bytes << (threads.in_place ? ", in place" : ", copied");
   }
   SharedStrings strings;
   for (const std::size_t stop_at : {std::size_t{10}, std::size_t{kRows / 2}}) {

@@ -117,9 +117,9 @@ namespace {
 // skips unread are never copied.
 constexpr std::size_t kScanReadBytes = 64 * 1024;
 
-// Lends what a source that does not lend reads into buffers of this one's, each with `room`
-// after it. Buffers given back are used again: fresh memory costs a page fault per 4 KiB. A
-// failure of the source comes at the next lend after the bytes before it.
+// Lends what a source reads into buffers of this one's, each with `room` after it: for a source
+// that does not lend, or blocks that are to be copies (ScanThreads::in_place). Buffers given back are used again: fresh
+// memory costs a page fault per 4 KiB. A failure of the source comes at the next lend after the bytes before it.
 class CopyingLender final : public ByteSource {
  public:
   CopyingLender(ByteSource& source, std::size_t buffer_bytes, std::size_t room)
@@ -173,9 +173,10 @@ class CopyingLender final : public ByteSource {
 
 ReadAhead::ReadAhead(ByteSource& source, const SharedStrings& strings, DateSystem dates, std::size_t limit,
                      const std::filesystem::path& file, const std::string& part, const ScanThreads& threads)
-    : copied_(source.lends() ? nullptr
-                             : std::make_unique<CopyingLender>(source, std::max<std::size_t>(threads.block_bytes, 1),
-                                                               std::max<std::size_t>(threads.overlap_bytes, 1))),
+    : copied_(source.lends() && threads.in_place
+                  ? nullptr
+                  : std::make_unique<CopyingLender>(source, std::max<std::size_t>(threads.block_bytes, 1),
+                                                    std::max<std::size_t>(threads.overlap_bytes, 1))),
       source_(copied_ ? *copied_ : source),
       block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
       overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)),

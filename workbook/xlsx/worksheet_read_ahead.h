@@ -112,7 +112,8 @@ class ReadAhead final : public ByteSource {
   bool publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure, Block*& awaiting);
   void work(RowBuilder& builder);
 
-  // The source, or where a source that does not lend is read into buffers that are then lent.
+  // The source, or where it is read into buffers that are then lent: a source that does not lend,
+  // or blocks that are to be copies.
   std::unique_ptr<ByteSource> copied_;
   ByteSource& source_;
   const std::size_t block_bytes_;

@@ -325,7 +325,12 @@ ScanThreads ScanThreadsFor(std::size_t processors) {
   constexpr std::size_t kFewProcessors = 4;
   std::size_t workers = std::min(processors - std::min(processors, kBusyThreads), kMaxWorkers);
   if (processors >= 2 && processors <= kFewProcessors) workers = kFewWorkers;
-  return ScanThreads{workers, kBlockBytes, kOverlapBytes};
+  // With few processors the search is bound by its work, and copying the sheet into blocks was
+  // a twelfth of it. With more, inflating sets the pace: a chunk copied out goes straight back to
+  // be filled while it is still in the cache, where one read in place is held until the workers
+  // are done with it (the pretty copy on fifteen processors: 0.35 against 0.36 to 0.38 s).
+  const bool in_place = processors <= kFewProcessors;
+  return ScanThreads{workers, kBlockBytes, kOverlapBytes, in_place};
 }
 
 ScanThreads DefaultScanThreads() { return ScanThreadsFor(UsableProcessors()); }

@@ -15,11 +15,13 @@ namespace parvane {
 
 // How a scan spreads over threads: `workers` read the rows of blocks of `block_bytes` ahead of
 // the scan (none, or a part no longer than one block: the scan reads alone), each block with
-// `overlap_bytes` of the next so that rows crossing its end are read too.
+// `overlap_bytes` of the next so that rows crossing its end are read too. `in_place`: the blocks
+// are the stretches a source that lends lends, rather than copies of them.
 struct ScanThreads {
   std::size_t workers;
   std::size_t block_bytes;
   std::size_t overlap_bytes;
+  bool in_place = true;
 };
 
 // Workers for a process that may run on `processors` processors: none on one.
