@@ -118,8 +118,9 @@ namespace {
 constexpr std::size_t kScanReadBytes = 64 * 1024;
 
 // Lends what a source reads into buffers of this one's, each with `room` after it: for a source
-// that does not lend, or blocks that are to be copies (ScanThreads::in_place). Buffers given back are used again: fresh
-// memory costs a page fault per 4 KiB. A failure of the source comes at the next lend after the bytes before it.
+// that does not lend, or blocks that are to be copies (ScanThreads::in_place). Buffers given back
+// are used again: fresh memory costs a page fault per 4 KiB. A failure of the source comes at the
+// next lend, after the bytes before it.
 class CopyingLender final : public ByteSource {
  public:
   CopyingLender(ByteSource& source, std::size_t buffer_bytes, std::size_t room)
