@@ -90,6 +90,28 @@ std::string Worksheet(const std::string& rows_xml) {
   return "<worksheet><sheetData>" + rows_xml + "</sheetData></worksheet>";
 }
 
+// Rows 1 to `count`, each with its own number in column A.
+std::string NumberedRows(int count) {
+  std::string rows;
+  for (int row = 1; row <= count; ++row) {
+    const std::string n = std::to_string(row);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c></row>";
+  }
+  return rows;
+}
+
+// Scans with a row handler that throws std::runtime_error at the row `stop_at` places in.
+void ScanLeftAt(ByteSource& source, std::size_t stop_at, const ScanThreads& threads) {
+  const SharedStrings strings;
+  std::size_t seen = 0;
+  ScanWorksheet(
+      source, strings, DateSystem::From1900, 7,
+      [&](const RowView&) {
+        if (seen++ == stop_at) throw std::runtime_error("left");
+      },
+      "case.xlsx", "xl/worksheets/sheet1.xml", threads);
+}
+
 struct FastPathCase {
   const char* what;
   const char* rows_xml;  // the inside of <sheetData>
@@ -251,22 +273,10 @@ class FailingSource final : public ByteSource {
 // A row handler that throws leaves the scan while workers and the loader are busy and the loader
 // may be waiting for a buffer to come back: everything lent comes back, and the scan ends.
 TEST(XlsxFastPathEdges, AScanLeftByItsRowHandlerGivesBackWhatWasLent) {
-  std::string rows;
-  for (int row = 1; row <= 200; ++row) {
-    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + std::to_string(row) +
-            "</v></c></row>";
-  }
-  const std::string xml = Worksheet(rows);
-  SharedStrings strings;
+  const std::string xml = Worksheet(NumberedRows(200));
   for (const std::size_t stop_at : {std::size_t{0}, std::size_t{3}, std::size_t{120}}) {
     fuzz::LendingSource lent(xml, 56, 2);
-    std::size_t seen = 0;
-    const auto on_row = [&](const RowView&) {
-      if (seen++ == stop_at) throw std::runtime_error("left");
-    };
-    EXPECT_THROW(ScanWorksheet(lent, strings, DateSystem::From1900, 7, on_row, "case.xlsx", "xl/worksheets/sheet1.xml",
-                               ScanThreads{2, 16, 4096}),
-                 std::runtime_error);
+    EXPECT_THROW(ScanLeftAt(lent, stop_at, ScanThreads{2, 16, 4096}), std::runtime_error);
     EXPECT_TRUE(lent.all_given_back()) << "left at row " << stop_at << ": bytes lent were kept";
   }
 }
@@ -298,16 +308,9 @@ TEST(XlsxFastPathEdges, ASheetOfManyChunksReadAheadWhereTheInflaterPutIt) {
     EXPECT_EQ(read(threads), alone) << "read ahead by " << threads.workers << " workers in blocks of "
                                     << threads.block_bytes << (threads.in_place ? ", in place" : ", copied");
   }
-  SharedStrings strings;
   for (const std::size_t stop_at : {std::size_t{10}, std::size_t{kRows / 2}}) {
     InflateStream stream(package, member, xml.size(), InflateStream::Mode::AheadThread);
-    std::size_t seen = 0;
-    const auto on_row = [&](const RowView&) {
-      if (seen++ == stop_at) throw std::runtime_error("left");
-    };
-    EXPECT_THROW(ScanWorksheet(stream, strings, DateSystem::From1900, 7, on_row, "case.xlsx", "sheet.xml",
-                               ScanThreads{2, 256 * 1024, 64 * 1024}),
-                 std::runtime_error);
+    EXPECT_THROW(ScanLeftAt(stream, stop_at, ScanThreads{2, 256 * 1024, 64 * 1024}), std::runtime_error);
   }
 }
 
@@ -328,12 +331,7 @@ TEST(XlsxFastPathEdges, ARowReadAheadThatFailedLeavesNoValueInTheNext) {
 }
 
 TEST(XlsxFastPathEdges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
-  std::string rows;
-  for (int row = 1; row <= 40; ++row) {
-    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + std::to_string(row) +
-            "</v></c></row>";
-  }
-  const std::string xml = Worksheet(rows);
+  const std::string xml = Worksheet(NumberedRows(40));
   for (const std::size_t good : {std::size_t{100}, xml.size() / 2, xml.size() - 3}) {
     FailingSource alone_source(xml, good);
     const std::string alone = ScanOutcome(alone_source, ScanThreads{0, 0, 0});
