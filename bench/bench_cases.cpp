@@ -87,7 +87,7 @@ Measure ParseOnly(const SampleWorkbook& sample) {
     block.start = at;
     block.own = std::min(shape.block_bytes, sheet.size() - at);
     block.size = std::min(shape.block_bytes + shape.overlap_bytes, sheet.size() - at);
-    block.data = sheet.data() + at;
+    block.lent.data = sheet.data() + at;
     block.clear_rows();
     detail::ReadBlockAhead(block, builder);
     measure.rows += block.rows.size();

@@ -36,8 +36,8 @@ void KeepRow(const char* p, const char* q, bool after_space, RowBuilder& builder
   for (const ArenaText& t : builder.arena_texts())
     block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
   block.arena.append(builder.arena());
-  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data),
-                                block.start + static_cast<std::uint64_t>(q - block.data), after_space, builder.row(),
+  block.rows.push_back(AheadRow{block.start + static_cast<std::uint64_t>(p - block.data()),
+                                block.start + static_cast<std::uint64_t>(q - block.data()), after_space, builder.row(),
                                 builder.width(), first, cells.size()});
 }
 
@@ -92,7 +92,7 @@ const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowB
 }  // namespace
 
 void ReadBlockAhead(Block& block, RowBuilder& builder) {
-  const char* base = block.data;
+  const char* base = block.data();
   const char* own_end = base + block.own;
   const char* stop = base + block.size;
   const char* p = FindRowStart(base, own_end, stop);
@@ -212,7 +212,7 @@ std::size_t ReadAhead::read(char* out, std::size_t capacity) {
   Block* block = reading();
   if (!block) return 0;
   const std::size_t n = std::min({capacity, kScanReadBytes, block->own - read_offset_});
-  std::memcpy(out, block->data + read_offset_, n);
+  std::memcpy(out, block->data() + read_offset_, n);
   advance(n);
   return n;
 }
@@ -291,33 +291,31 @@ void ReadAhead::return_bytes(Block& block) {
   if (!block.lent.data) return;
   source_.give_back(block.lent);
   block.lent = LentBytes{};
-  block.data = nullptr;
 }
 
 void ReadAhead::load() {
-  Block* before = nullptr;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       for_loader_.wait(lock, [this] { return stop_ || blocks_.size() - read_block_ < window_; });
       if (stop_) {
-        if (before) return_bytes(*before);
+        if (awaiting_overlap_) return_bytes(*awaiting_overlap_);
         return;
       }
     }
     std::unique_ptr<Block> block = take_block();
     std::exception_ptr failure;
     const std::size_t n = fill_block(*block, failure);
-    if (before) {
+    // Only this thread changes awaiting_overlap_, so it reads it without the lock.
+    if (Block* before = awaiting_overlap_) {
       // Back to back in one buffer of the source, the next block's start is there already.
       const std::size_t overlap = std::min({overlap_bytes_, n, before->lent.room});
-      char* after = before->data + before->size;
-      if (overlap > 0 && after != block->data) std::memcpy(after, block->data, overlap);
+      char* after = before->data() + before->size;
+      if (overlap > 0 && after != block->data()) std::memcpy(after, block->data(), overlap);
       before->size += overlap;
     }
     const bool last = n == 0 || failure;
-    if (!publish(before, std::move(block), last, failure, before)) return;
-    if (last) return;
+    if (!publish(std::move(block), last, failure) || last) return;
   }
 }
 
@@ -343,7 +341,6 @@ std::size_t ReadAhead::fill_block(Block& block, std::exception_ptr& failure) {
   } catch (...) {
     failure = std::current_exception();
   }
-  block.data = block.lent.data;
   block.start = loaded_bytes_;
   block.own = block.lent.size;
   block.size = block.lent.size;
@@ -351,10 +348,10 @@ std::size_t ReadAhead::fill_block(Block& block, std::exception_ptr& failure) {
   return block.lent.size;
 }
 
-bool ReadAhead::publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure,
-                        Block*& awaiting) {
+bool ReadAhead::publish(std::unique_ptr<Block> block, bool last, std::exception_ptr failure) {
   {
     std::lock_guard lock(mutex_);
+    Block* before = awaiting_overlap_;
     if (stop_) {
       // The scan has gone: what the workers would read is given back instead.
       return_bytes(*block);
@@ -363,16 +360,16 @@ bool ReadAhead::publish(Block* before, std::unique_ptr<Block> block, bool last, 
     }
     // The block before is complete now that the start of this one is after it.
     if (before) waiting_.push_back(before);
-    awaiting = nullptr;
+    awaiting_overlap_ = nullptr;
     if (block->own > 0) {
-      awaiting = block.get();
+      Block* published = block.get();
       blocks_.push_back(std::move(block));
       if (last) {
-        waiting_.push_back(awaiting);
-        awaiting = nullptr;
+        waiting_.push_back(published);
+      } else {
+        awaiting_overlap_ = published;
       }
     }
-    awaiting_overlap_ = awaiting;
     if (last) {
       failure_ = failure;
       ended_ = true;

@@ -41,8 +41,7 @@ struct Block {
   std::uint64_t start = 0;
   std::size_t own = 0;   // bytes of this block proper
   std::size_t size = 0;  // with the overlap after them
-  char* data = nullptr;
-  LentBytes lent;  // what data is, while it is held
+  LentBytes lent;        // its bytes, while it holds them
   std::vector<AheadRow> rows;
   std::vector<CellView> cells;
   std::string arena;
@@ -50,6 +49,8 @@ struct Block {
   std::size_t next_row = 0;  // the first row the scan has not passed
   bool done = false;         // under ReadAhead::mutex_
   bool passed = false;       // by read(); under ReadAhead::mutex_
+
+  char* data() const { return lent.data; }
 
   // Forgets the rows read ahead, keeping the memory, for the block to be filled again.
   void clear_rows() {
@@ -105,11 +106,10 @@ class ReadAhead final : public ByteSource {
   // Gives the block's bytes back once nothing reads them any more.
   void settle(Block& block);
   void return_bytes(Block& block);
-  // Hands `before` to the workers and `block` (when it holds bytes) to read(); the last block
-  // goes to the workers at once, and the end (or failure) is marked. Sets `awaiting` to the
-  // block now awaiting its overlap, or nullptr. False, with both given back, once the scan has
-  // stopped.
-  bool publish(Block* before, std::unique_ptr<Block> block, bool last, std::exception_ptr failure, Block*& awaiting);
+  // Hands the block awaiting its overlap to the workers and `block` (when it holds bytes) to
+  // read(); the last block goes to the workers at once, and the end (or failure) is marked. False,
+  // with both given back, once the scan has stopped.
+  bool publish(std::unique_ptr<Block> block, bool last, std::exception_ptr failure);
   void work(RowBuilder& builder);
 
   // The source, or where it is read into buffers that are then lent: a source that does not lend,
@@ -131,7 +131,8 @@ class ReadAhead final : public ByteSource {
   std::size_t read_block_ = 0;
   std::deque<Block*> waiting_;
   std::vector<std::unique_ptr<Block>> spare_;
-  Block* awaiting_overlap_ = nullptr;  // the loader's, until the next block's start is after it
+  // The loader's last block, until the next block's start is after it; written by the loader only.
+  Block* awaiting_overlap_ = nullptr;
   bool ended_ = false;
   std::exception_ptr failure_;
   bool stop_ = false;
