@@ -39,19 +39,25 @@ std::string SizeText(std::uint64_t bytes) {
 
 }  // namespace
 
+// Whether the inflating thread also sums what it unpacks. With a worker inflating ahead, the
+// reader sums each chunk as it takes it: inflating sets the pace of a scan wherever the parse is
+// spread over processors enough, and the sum was an eighth of its time.
+enum class Summing { WhileInflating, ByTheReader };
+
 // Inflates in the calling thread; used directly or by the worker.
 struct InflateStream::Inflater {
-  Inflater(const ZipPackage& package, const ZipMember& zip_member, std::uint64_t bound)
+  Inflater(const ZipPackage& package, const ZipMember& zip_member, std::uint64_t bound, Summing how)
       : file(package.file()),
         member(zip_member),
         max_bytes(bound),
         limit(std::min(bound, zip_member.size)),
+        summing(how),
         raw(package.open_raw(zip_member)),
         input(kRawChunkBytes) {
     if (member.deflated) {
       state = std::make_unique<inflate_state>();
       isal_inflate_init(state.get());
-      state->crc_flag = ISAL_GZIP_NO_HDR;
+      state->crc_flag = summing == Summing::WhileInflating ? ISAL_GZIP_NO_HDR : ISAL_DEFLATE;
     }
   }
 
@@ -75,6 +81,11 @@ struct InflateStream::Inflater {
       fail("the part unpacks to " + SizeText(total) + ", fewer than the " + SizeText(member.size) +
            " its zip headers declare");
     }
+    if (summing == Summing::WhileInflating) check_sum(crc);
+  }
+
+  // `crc`: the CRC-32 of every byte the member unpacked to.
+  void check_sum(std::uint32_t crc) const {
 #if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
     // Nearly every mutation of deflated bytes breaks the checksum: the fuzz build reads on, so
     // that mutations reach the XML the part holds.
@@ -98,7 +109,7 @@ struct InflateStream::Inflater {
         finished = true;
         break;
       }
-      crc = crc32_gzip_refl(crc, out + produced, n);
+      if (summing == Summing::WhileInflating) crc = crc32_gzip_refl(crc, out + produced, n);
       produced += n;
       count(n);
     }
@@ -137,6 +148,7 @@ struct InflateStream::Inflater {
   std::uint64_t max_bytes;
   // The tighter of the caller's bound and the size the zip declares.
   std::uint64_t limit;
+  Summing summing;
   ZipRawStream raw;
   std::vector<std::uint8_t> input;
   std::unique_ptr<inflate_state> state;
@@ -151,14 +163,14 @@ struct InflateStream::Inflater {
 // worker's, which a long session would keep growing; and left uncleared, so that a small part
 // touches only the pages it fills. A filled chunk is held while the caller reads or lends from
 // it, and once more for every stretch of it lent and not yet given back; it goes back to `free`
-// when the last hold ends.
+// when the last hold ends. The reader sums each chunk as it takes it (Summing::ByTheReader).
 struct InflateStream::Ahead {
-  explicit Ahead(Inflater& inflater) {
+  explicit Ahead(Inflater& inflater) : inflater(inflater) {
     for (std::size_t i = 0; i < kAheadChunks; ++i) {
       chunks[i].reset(new std::uint8_t[kAheadChunkBytes + kLentRoom]);
       free.push_back(i);
     }
-    worker = std::thread([this, &inflater] { run(inflater); });
+    worker = std::thread([this] { run(); });
   }
 
   ~Ahead() {
@@ -170,7 +182,7 @@ struct InflateStream::Ahead {
     worker.join();
   }
 
-  void run(Inflater& inflater) {
+  void run() {
     try {
       for (;;) {
         std::size_t chunk = 0;
@@ -228,10 +240,14 @@ struct InflateStream::Ahead {
       std::unique_lock lock(mutex);
       changed.wait(lock, [this] { return failure || !filled.empty(); });
       if (filled.empty()) std::rethrow_exception(failure);
+      // A sum that does not match leaves the end where it is, to fail again if asked again.
+      if (filled.front().size == 0) inflater.check_sum(crc);
       current = filled.front();
       filled.pop_front();
       holds[current->index] = 1;
       offset = 0;
+      lock.unlock();
+      crc = crc32_gzip_refl(crc, chunks[current->index].get(), current->size);
     }
     if (current->size == 0) {
       ended = true;
@@ -263,6 +279,7 @@ struct InflateStream::Ahead {
     std::size_t size;
   };
 
+  Inflater& inflater;
   std::array<std::unique_ptr<std::uint8_t[]>, kAheadChunks> chunks;
   std::mutex mutex;
   std::condition_variable changed;
@@ -273,12 +290,14 @@ struct InflateStream::Ahead {
   bool stop = false;
   std::optional<Filled> current;
   std::size_t offset = 0;
+  std::uint32_t crc = 0;  // of the chunks taken
   bool ended = false;
   std::thread worker;
 };
 
 InflateStream::InflateStream(const ZipPackage& package, const ZipMember& member, std::uint64_t max_bytes, Mode mode)
-    : inflater_(std::make_unique<Inflater>(package, member, max_bytes)) {
+    : inflater_(std::make_unique<Inflater>(
+          package, member, max_bytes, mode == Mode::AheadThread ? Summing::ByTheReader : Summing::WhileInflating)) {
   if (mode == Mode::AheadThread) ahead_ = std::make_unique<Ahead>(*inflater_);
 }
 
