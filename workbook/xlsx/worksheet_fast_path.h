@@ -356,14 +356,15 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
   return powers;
 }();
 
-// The plain decimals writers save ("-123", "118817.07", "165714.480000000010477"), exactly as
-// std::from_chars reads them: where the mantissa and the power of ten are both exact doubles, one
-// correctly rounded division, at a fraction of from_chars' cost; up to 38 digits, the quotient
-// in whole numbers. Anything else (exponents, longer mantissas) is false.
-inline bool QuickNumber(std::string_view text, double& number) {
-  if constexpr (!kExactDoubleDivision) return false;
-  const char* p = text.data();
-  const char* stop = p + text.size();
+// The plain decimal that starts at p, as writers save them ("-123", "118817.07",
+// "165714.480000000010477"), read exactly as std::from_chars reads it; the return is the first
+// byte after its digits, which the caller checks (an exponent, say, stops it there). Where the
+// mantissa and the power of ten are both exact doubles, one correctly rounded division, at a
+// fraction of from_chars' cost; up to 38 digits, the quotient in whole numbers. No digits, or
+// more, give nullptr. Reading up to the first other byte, rather than to an end searched for
+// first, spares a cell's value its second pass.
+[[gnu::always_inline]] inline const char* ReadQuickNumber(const char* p, const char* stop, double& number) {
+  if constexpr (!kExactDoubleDivision) return nullptr;
   const bool negative = p < stop && *p == '-';
   if (negative) ++p;
   // One pass for all lengths: gathering 64 bits and again wider for long numbers cost a
@@ -373,13 +374,12 @@ inline bool QuickNumber(std::string_view text, double& number) {
   std::size_t all_digits = 0;
   GatherDigits(p, stop, high, low, all_digits);
   const std::size_t whole_digits = all_digits;
-  if (whole_digits == 0) return false;
+  if (whole_digits == 0) return nullptr;
   if (p < stop && *p == '.') {
     ++p;
     GatherDigits(p, stop, high, low, all_digits);
-    if (all_digits == whole_digits) return false;
+    if (all_digits == whole_digits) return nullptr;
   }
-  if (p != stop) return false;
   const std::size_t fraction_digits = all_digits - whole_digits;
   double value = 0;
   if (all_digits <= kMaxGatheredDigits && high <= kMaxExactMantissa && fraction_digits <= kMaxExactPowerOfTen) {
@@ -387,11 +387,20 @@ inline bool QuickNumber(std::string_view text, double& number) {
   } else if (all_digits <= kMaxWideDigits && fraction_digits <= kMaxWidePowerOfTen) {
     const std::size_t low_digits = all_digits - std::min(all_digits, kMaxGatheredDigits);
     const unsigned __int128 wide = static_cast<unsigned __int128>(high) * kWholePowersOfTen[low_digits] + low;
-    if (wide != 0 && !RoundedQuotient(wide, fraction_digits, value)) return false;
+    if (wide != 0 && !RoundedQuotient(wide, fraction_digits, value)) return nullptr;
   } else {
-    return false;
+    return nullptr;
   }
   number = negative ? -value : value;
+  return p;
+}
+
+// The whole text is one plain decimal ReadQuickNumber takes.
+inline bool QuickNumber(std::string_view text, double& number) {
+  const char* stop = text.data() + text.size();
+  double value = 0;
+  if (ReadQuickNumber(text.data(), stop, value) != stop) return false;
+  number = value;
   return true;
 }
 

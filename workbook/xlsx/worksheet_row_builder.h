@@ -205,11 +205,9 @@ class RowBuilder {
       cell.text = strings_.at(index);
       cell.shared_string = index;
     } else {
-      p = FindFirstOf(text, stop, '<', '&', '\r');
-      if (p >= stop || *p != '<' ||
-          !QuickNumber(std::string_view(text, static_cast<std::size_t>(p - text)), cell.number)) {
-        return nullptr;
-      }
+      // Whatever follows the number other than "</v>" fails the check of the value's end below.
+      p = ReadQuickNumber(text, stop, cell.number);
+      if (!p) return nullptr;
       cell.is_number = true;
     }
     if (stop - p < static_cast<std::ptrdiff_t>(kValueEnd.size()) ||
