@@ -361,8 +361,8 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
 // byte after its digits, which the caller checks (an exponent, say, stops it there). Where the
 // mantissa and the power of ten are both exact doubles, one correctly rounded division, at a
 // fraction of from_chars' cost; up to 38 digits, the quotient in whole numbers. No digits, or
-// more, give nullptr. Reading up to the first other byte, rather than to an end searched for
-// first, spares a cell's value its second pass.
+// more than these two ways take, give nullptr. Reading up to the first other byte, rather than to
+// an end searched for first, spares a cell's value its second pass.
 [[gnu::always_inline]] inline const char* ReadQuickNumber(const char* p, const char* stop, double& number) {
   if constexpr (!kExactDoubleDivision) return nullptr;
   const bool negative = p < stop && *p == '-';
