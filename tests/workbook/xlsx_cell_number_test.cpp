@@ -79,5 +79,36 @@ TEST(QuickNumber, LeavesOtherSpellingsToTheGeneralReader) {
   }
 }
 
+// The digits leading eight bytes, counted and valued the way a loop over the bytes would.
+DigitRun LeadingDigitsByLoop(const std::array<char, kWordDigits>& word) {
+  DigitRun run{0, 0};
+  while (run.count < word.size() && word[run.count] >= '0' && word[run.count] <= '9') {
+    run.value = run.value * 10 + static_cast<std::uint64_t>(word[run.count] - '0');
+    ++run.count;
+  }
+  return run;
+}
+
+TEST(LeadingDigits, CountsAndValuesThemAsALoopOverTheBytesWould) {
+  // The bytes either side of the digits, and those whose high bit or carry could mislead.
+  constexpr std::array<unsigned char, 16> kBytes = {'0', '1', '5',  '8',  '9',  '/',  ':',  '.',
+                                                    '<', ' ', 0x00, 0x7F, 0x80, 0xB9, 0xCA, 0xFF};
+  std::mt19937 random(20261231);
+  std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
+  std::uniform_int_distribution<std::size_t> digits_first(0, kWordDigits);
+  for (int i = 0; i < 200000; ++i) {
+    std::array<char, kWordDigits> word{};
+    // Mostly digits up to a point, as cells have them, then anything.
+    const std::size_t lead = digits_first(random);
+    for (std::size_t b = 0; b < word.size(); ++b) {
+      word[b] = static_cast<char>(b < lead ? '0' + static_cast<int>(pick(random) % 10) : kBytes[pick(random)]);
+    }
+    const DigitRun expected = LeadingDigitsByLoop(word);
+    const DigitRun run = LeadingDigits(word.data());
+    ASSERT_EQ(run.count, expected.count) << std::string(word.data(), word.size());
+    ASSERT_EQ(run.value, expected.value) << std::string(word.data(), word.size());
+  }
+}
+
 }  // namespace
 }  // namespace parvane::detail

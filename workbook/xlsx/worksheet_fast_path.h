@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -334,10 +335,62 @@ inline bool RoundedQuotient(unsigned __int128 mantissa, std::size_t fraction_dig
   return true;
 }
 
+inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, kMaxGatheredDigits + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// The decimal digits that lead the eight bytes at p (eight must be readable): how many (0 to 8)
+// and their value, found in a few steps on the bytes as one word instead of a loop whose end,
+// at a length that varies from cell to cell, the processor mispredicts. Where words are not
+// little-endian, or the fuzz target compares the one-byte-at-a-time path, it is never used.
+struct DigitRun {
+  std::size_t count;
+  std::uint64_t value;
+};
+inline constexpr std::size_t kWordDigits = 8;
+[[gnu::always_inline]] inline bool WordDigitsUsed() {
+  return std::endian::native == std::endian::little && vector_scan_bytes == kVectorBytes;
+}
+[[gnu::always_inline]] inline DigitRun LeadingDigits(const char* p) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  constexpr std::uint64_t kPastNine = 0x4646464646464646;  // takes a byte over '9' to 0x80 and up
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, p, sizeof bytes);
+  // A byte's high bit is set where it is no digit. A carry or borrow crosses only from a byte
+  // that is no digit into those after it, so the first such byte and the digits before it
+  // are told right.
+  const std::uint64_t other = ((bytes + kPastNine) | (bytes - kZeros)) & kHighBits;
+  const std::size_t count = other == 0 ? kWordDigits : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+  if (count == 0) return DigitRun{0, 0};
+  // The digits' values moved up to the word's end, zeros before them: then pairs, then
+  // fours, then the eight combined by multiplication.
+  std::uint64_t v = (bytes - kZeros) << (8 * (kWordDigits - count));
+  v = v * 10 + (v >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FF;
+  constexpr std::uint64_t kFirstPairs = 100 + (1000000ULL << 32);
+  constexpr std::uint64_t kSecondPairs = 1 + (10000ULL << 32);
+  v = ((v & kPairs) * kFirstPairs + ((v >> 16) & kPairs) * kSecondPairs) >> 32;
+  return DigitRun{count, v};
+}
+
 // The digits from p on, the first kMaxGatheredDigits of all that `count` has seen into `high`
 // and any after them into `low` (which wraps past as many again; the caller refuses those).
 [[gnu::always_inline]] inline void GatherDigits(const char*& p, const char* stop, std::uint64_t& high,
                                                 std::uint64_t& low, std::size_t& count) {
+  if (WordDigitsUsed()) {
+    while (stop - p >= static_cast<std::ptrdiff_t>(kWordDigits)) {
+      const DigitRun run = LeadingDigits(p);
+      if (count + run.count > kMaxGatheredDigits) break;
+      high = high * kWholePowersOfTen[run.count] + run.value;
+      count += run.count;
+      p += run.count;
+      if (run.count < kWordDigits) return;
+    }
+  }
   while (p < stop && static_cast<unsigned char>(*p - '0') < 10) {
     const auto digit = static_cast<unsigned>(*p++ - '0');
     if (count < kMaxGatheredDigits) {
@@ -348,13 +401,6 @@ inline bool RoundedQuotient(unsigned __int128 mantissa, std::size_t fraction_dig
     ++count;
   }
 }
-
-inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersOfTen = [] {
-  std::array<std::uint64_t, kMaxGatheredDigits + 1> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
 
 // The plain decimal that starts at p, as writers save them ("-123", "118817.07",
 // "165714.480000000010477"), read exactly as std::from_chars reads it; the return is the first

@@ -197,9 +197,16 @@ class RowBuilder {
     if (shared) {
       std::uint32_t index = 0;
       p = text;
-      while (p < stop && p - text < static_cast<std::ptrdiff_t>(kMaxIndexDigits) &&
-             static_cast<unsigned char>(*p - '0') < 10) {
-        index = index * 10 + static_cast<std::uint32_t>(*p++ - '0');
+      if (WordDigitsUsed() && stop - p >= static_cast<std::ptrdiff_t>(kWordDigits)) {
+        // Eight digits are already past any table; a ninth is then no '<' either.
+        const DigitRun run = LeadingDigits(p);
+        index = static_cast<std::uint32_t>(run.value);
+        p += run.count;
+      } else {
+        while (p < stop && p - text < static_cast<std::ptrdiff_t>(kMaxIndexDigits) &&
+               static_cast<unsigned char>(*p - '0') < 10) {
+          index = index * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        }
       }
       if (p == text || p >= stop || *p != '<' || index >= strings_.size()) return nullptr;
       cell.text = strings_.at(index);
