@@ -89,9 +89,9 @@ struct ArenaText {
 };
 // The white space last met at the places between a row's elements, for SkipSpaceAsBefore.
 struct SpaceRuns {
-  std::uint32_t before_cell = 0;
-  std::uint32_t before_value = 0;
-  std::uint32_t after_value = 0;
+  SpaceRun before_cell;
+  SpaceRun before_value;
+  SpaceRun after_value;
 };
 
 // The cells of one row as they are read: places, types and values checked, texts kept in an

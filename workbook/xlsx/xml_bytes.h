@@ -4,6 +4,7 @@
 // What a byte is in XML, as the tokenizer and the worksheet's fast path both read it: the two
 // must agree, or a tag read the fast way would differ from the same tag read the general way.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,20 +86,31 @@ inline void SetVectorByteScans(bool on) {
   return p;
 }
 
-// SkipSpace where the run is likely as long as the one met last at the same place: indented XML
-// repeats its indentation. That length is checked rather than searched for, so the reading after
-// it need not wait for the search to end. `run` learns each length under 16.
-[[gnu::always_inline]] inline const char* SkipSpaceAsBefore(const char* p, const char* stop, std::uint32_t& run) {
+// The white space last met at one place between elements, and the byte after it.
+struct SpaceRun {
+  std::uint32_t length = 0;  // 0 until a run under 16 bytes is met
+  alignas(kVectorBytes) std::array<char, kVectorBytes> bytes{};
+};
+
+// SkipSpace where the run is likely the one met last at the same place: indented XML repeats its
+// indentation. The 16 bytes are compared with those met then, in one step, rather than searched
+// for the run's end, so the reading after it need not wait for the search; the run and the byte
+// after it must be the same bytes. `run` learns each run under 16 bytes.
+[[gnu::always_inline]] inline const char* SkipSpaceAsBefore(const char* p, const char* stop, SpaceRun& run) {
   if (p < stop && !IsXmlSpace(*p)) return p;
 #if defined(__SSE2__)
-  const std::uint32_t n = run;
-  // The n bytes before the expected end are white space, and the byte there is not.
-  if (n != 0 && stop - p >= vector_scan_bytes && (SpaceBits(Load(p)) & ((2u << n) - 1)) == (1u << n) - 1) {
-    return p + n;
+  const std::uint32_t n = run.length;
+  if (n != 0 && stop - p >= vector_scan_bytes) {
+    const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(run.bytes.data()));
+    const unsigned through_next = (2u << n) - 1;
+    if ((Mask(_mm_cmpeq_epi8(Load(p), before)) & through_next) == through_next) return p + n;
   }
 #endif
   const char* end = SkipSpace(p, stop);
-  if (end - p < kVectorBytes) run = static_cast<std::uint32_t>(end - p);
+  if (end - p < kVectorBytes && stop - p >= kVectorBytes) {
+    run.length = static_cast<std::uint32_t>(end - p);
+    std::copy_n(p, kVectorBytes, run.bytes.data());
+  }
   return end;
 }
 
