@@ -5,6 +5,7 @@
 // is defined here, not in worksheet_fast_path.cpp: the scan and the workers reading ahead both
 // call it from their own files, and it pays only when inlined into their loops.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
