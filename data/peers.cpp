@@ -47,12 +47,12 @@ struct PeerRows::Candidate {
 void PeerRows::Add(const RowView& row) {
   if (row.cells.size() <= kYear) return;  // no year: the heading row, a row without cells
   const CellView* cells = row.cells.data();
-  const std::optional<long> year = WholeYearOf(cells[kYear]);
-  if (!year) return;
+  long year = 0;
+  if (!WholeYearOf(cells[kYear], year)) return;
   const CellView& salary = cells[kSalaryPaid];
   const Row kept{TextRef(cells[kGivenName]), TextRef(cells[kSurname]), TextRef(cells[kEmployer]),
                  TextRef(cells[kPosition]), salary.is_number ? salary.number : kNotANumber};
-  Year& rows = RowsOfYear(*year);
+  Year& rows = RowsOfYear(year);
   Row* block = rows.last_block_rows == kBlockRows || rows.blocks.empty() ? NewBlock(rows) : rows.blocks.back();
   block[rows.last_block_rows++] = kept;
 }

@@ -54,12 +54,12 @@ std::optional<long> WholeYearOfText(std::string_view text) {
 
 long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
   const CellView view = cell.is_number() ? CellView{true, cell.number(), {}} : CellView{false, 0, cell.text()};
-  const std::optional<long> year = WholeYearOf(view);
-  if (!year) {
+  long year = 0;
+  if (!WholeYearOf(view, year)) {
     const char* problem = cell.is_number() ? " is not a calendar year" : " is not a whole number";
     throw ContentError(file, RowPlace(sheet_row), "year " + Shown(cell) + problem);
   }
-  return *year;
+  return year;
 }
 
 HistoryResult ReadData(const std::filesystem::path& salaries_file, const std::filesystem::path& cpi_file,

@@ -69,12 +69,20 @@ void ComputeSalaryChanges(HistoryResult& result);
 // The whole-number year of a salaries cell: a number truncated toward zero, or a text of
 // decimal digits; none for anything else. Inline for a number: every row of the sheet asks.
 std::optional<long> WholeYearOfText(std::string_view text);
-inline std::optional<long> WholeYearOf(const CellView& cell) {
-  if (!cell.is_number) return WholeYearOfText(cell.text);
-  const double year = std::trunc(cell.number);
+// The year goes into `year`, the return says whether there is one: an optional kept alive
+// across calls, as the peers' reading of every row would, GCC holds in two stores and reads back
+// in one load, which waits for them.
+inline bool WholeYearOf(const CellView& cell, long& year) {
+  if (!cell.is_number) {
+    const std::optional<long> text_year = WholeYearOfText(cell.text);
+    if (text_year) year = *text_year;
+    return text_year.has_value();
+  }
+  const double whole = std::trunc(cell.number);
   // Not a number and the infinities fail the comparison too.
-  if (!(std::fabs(year) <= kLargestYear)) return std::nullopt;
-  return static_cast<long>(year);
+  if (!(std::fabs(whole) <= kLargestYear)) return false;
+  year = static_cast<long>(whole);
+  return true;
 }
 // The year of a salaries row, by the same rule; anything else throws FileError naming the row
 // (the CPI table, by contrast, passes over a row without a year).
