@@ -198,7 +198,7 @@ class RowBuilder {
       std::uint32_t index = 0;
       p = text;
       if (WordDigitsUsed() && stop - p >= static_cast<std::ptrdiff_t>(kWordDigits)) {
-        // Eight digits are already past any table; a ninth is then no '<' either.
+        // A ninth digit stops the word short of the '<': such an index goes the general way.
         const DigitRun run = LeadingDigits(p);
         index = static_cast<std::uint32_t>(run.value);
         p += run.count;
