@@ -18,11 +18,13 @@
 #include <QWidget>
 
 #include "app/accented_rows.h"
+#include "app/after_first_paint.h"
 #include "app/busy_cursor.h"
 #include "app/people_list_model.h"
 #include "app/typing_to_entry.h"
 #include "app/user_text.h"
 #include "data/name_search.h"
+#include "report/chart_warm_up.h"
 #include "report/figure_window.h"
 #include "report/report_workbook.h"
 #include "report/verdict_text.h"
@@ -64,6 +66,8 @@ Application::Application(QWidget& main_window, FileLocations files, std::ostream
   column->addItem(StartSizeSlack());
   column->addWidget(status_);
   BindSelection();
+  // The first chart of a run would otherwise load its fonts and icons while the user waits for it.
+  new AfterFirstPaint(window_, [] { WarmUpChartDrawing(); });
 }
 
 // The black the start size leaves below the list, its status line showing one line; yielded to

@@ -18,7 +18,8 @@ namespace parvane::bench {
 // The real search window on Qt's offscreen platform, driven as a user drives it: a key event
 // for Return, a change of the list's current entry for a selection. Each action returns once
 // the result is on screen (the list or the new chart window painted), so a timing around it is
-// what the user waits for.
+// what the user waits for. The window is given the moment after it appears that a user takes to
+// start typing.
 class SearchWindowDriver {
  public:
   explicit SearchWindowDriver(const FileLocations& files);

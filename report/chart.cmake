@@ -13,5 +13,6 @@ target_sources(parvane_report PRIVATE
   window_placement.h window_placement.cpp
   chart_plot.h chart_plot.cpp
   figure_window.h figure_window.cpp
+  chart_warm_up.h chart_warm_up.cpp
 )
 target_link_libraries(parvane_report PUBLIC Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)

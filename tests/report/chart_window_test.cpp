@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <qcustomplot.h>
 
+#include "report/chart_warm_up.h"
 #include "report/figure_toolbar.h"
 #include "report/figure_window.h"
 #include "tests/support/test_support.h"
@@ -135,7 +136,14 @@ class ChartWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Runs first: figures are numbered from the start of the run.
+  // Runs first, before the numbering below: the chart drawn ahead of a run's first is no figure.
+  void AChartDrawnAheadLeavesNoWindowAndTakesNoNumber() {
+    parvane::WarmUpChartDrawing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "drawing a chart ahead left a window");
+  }
+
+  // Figures are numbered from the start of the run.
   void NumbersEachNewWindowAndTitlesItsPerson() {
     QPointer<QWidget> first = parvane::OpenChartWindow(GoodReport(), "quill margot", kSaveFolder);
     QPointer<QWidget> second = parvane::OpenChartWindow(GoodReport(), "ada byron", kSaveFolder);
