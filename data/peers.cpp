@@ -11,6 +11,7 @@
 #include "data/buying_power.h"
 #include "data/salary_history.h"
 #include "data/salary_row.h"
+#include "data/shared_string_memo.h"
 
 namespace parvane {
 namespace {
@@ -126,12 +127,30 @@ bool PeerRows::InJob(const Row& row, const PeerQuery& query) const {
   return TextOf(row.employer) == query.employer && TextOf(row.position) == query.position;
 }
 
+// A yes or no about a text reference's text, worked out once for each reference: a year's rows
+// name each employer, position and given name thousands of times. One text under two references
+// (a table of shared strings may hold it twice) is simply worked out twice.
+template <class Test>
+auto PeerRows::ByReference(const Test& test) const {
+  enum class Answer : std::uint8_t { Unknown, Yes, No };
+  return [this, &test, shared = SharedStringMemo<Answer>(),
+          copied = SharedStringMemo<Answer>()](std::uint32_t ref) mutable {
+    SharedStringMemo<Answer>& memo = ref & kCopied ? copied : shared;
+    return memo.Of(ref & ~kCopied, [&] { return test(TextOf(ref)) ? Answer::Yes : Answer::No; }) == Answer::Yes;
+  };
+}
+
 // Every other full name with a row in the job in the last year.
 PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const PeerQuery& query) const {
   Candidates candidates;
   std::string name;
+  const auto is_employer = [&](std::string_view text) { return text == query.employer; };
+  const auto is_position = [&](std::string_view text) { return text == query.position; };
+  auto employer = ByReference(is_employer);
+  auto position = ByReference(is_position);
   ForEachRow(last_year, [&](const Row& row) {
-    if (InJob(row, query) && FullName(row, name) != query.full_name) candidates.try_emplace(name);
+    if (employer(row.employer) && position(row.position) && FullName(row, name) != query.full_name)
+      candidates.try_emplace(name);
   });
   return candidates;
 }
@@ -146,9 +165,11 @@ void PeerRows::ForEachCandidateRow(const Year& year, Candidates& candidates,
     for (std::size_t space = name.find(' '); space != std::string_view::npos; space = name.find(' ', space + 1))
       given_names.insert(name.substr(0, space));
   }
+  const auto is_given_name = [&](std::string_view text) { return given_names.contains(text); };
+  auto given_name = ByReference(is_given_name);
   std::string name;
   ForEachRow(year, [&](const Row& row) {
-    if (!given_names.contains(TextOf(row.given_name))) return;
+    if (!given_name(row.given_name)) return;
     FullName(row, name);
     const auto candidate = candidates.find(name);
     if (candidate != candidates.end()) settle(candidate->second, row);
