@@ -33,7 +33,7 @@ extern char** environ;
 namespace parvane::bench {
 namespace {
 
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 7;
 
 // A set of processors a case runs on, written as taskset -c takes it ("11,12"), or "all".
 struct Processors {
@@ -152,16 +152,26 @@ ChildResult RunInChild(const char* self, const BenchCase& c, std::size_t workboo
   return result;
 }
 
-Runs RunRepeatedly(const char* self, const BenchCase& c, std::size_t workbook_index, const Processors& on) {
-  Runs runs;
-  std::vector<double> seconds;
+// The runs of several cases, taken in turns (each case once, then each again): a ratio of two of
+// them compares runs made under the same load, where a case's runs taken together would each
+// meet another minute of the machine's own swings.
+std::map<std::string, Runs> RunInTurns(const char* self, const std::vector<const BenchCase*>& cases,
+                                       std::size_t workbook_index, const Processors& on) {
+  std::map<std::string, Runs> runs;
+  std::map<std::string, std::vector<double>> seconds;
   for (int repeat = 0; repeat < kRepeats; ++repeat) {
-    const ChildResult r = RunInChild(self, c, workbook_index, on);
-    if (seconds.empty() || r.measure.seconds < runs.fastest.measure.seconds) runs.fastest = r;
-    seconds.push_back(r.measure.seconds);
+    for (const BenchCase* c : cases) {
+      const ChildResult r = RunInChild(self, *c, workbook_index, on);
+      std::vector<double>& taken = seconds[c->name];
+      Runs& of_case = runs[c->name];
+      if (taken.empty() || r.measure.seconds < of_case.fastest.measure.seconds) of_case.fastest = r;
+      taken.push_back(r.measure.seconds);
+    }
   }
-  std::sort(seconds.begin(), seconds.end());
-  runs.median_seconds = seconds[seconds.size() / 2];
+  for (auto& [name, taken] : seconds) {
+    std::sort(taken.begin(), taken.end());
+    runs[name].median_seconds = taken[taken.size() / 2];
+  }
   return runs;
 }
 
@@ -212,12 +222,12 @@ void RunWorkbook(const char* self, std::size_t w, const SampleWorkbook& sample, 
     if (!all && !each_count) continue;
     std::cout << "  -- " << on.label << " processors" << (all ? "" : " (" + on.list + ")") << ", load average "
               << LoadAverage() << '\n';
-    std::map<std::string, Runs> results;
+    std::vector<const BenchCase*> cases;
     for (const BenchCase& c : BenchCases()) {
-      if (!all && !c.at_each_count) continue;
-      results[c.name] = RunRepeatedly(self, c, w, on);
-      PrintRuns(c, results[c.name]);
+      if (all || c.at_each_count) cases.push_back(&c);
     }
+    std::map<std::string, Runs> results = RunInTurns(self, cases, w, on);
+    for (const BenchCase* c : cases) PrintRuns(*c, results[c->name]);
     if (all) {
       const double inflate = results["inflate"].median_seconds;
       PrintLine("   medians: lookup/inflate %.2f, lookup0/inflate %.2f, select/lookup %.2f",
