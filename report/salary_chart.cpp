@@ -195,6 +195,12 @@ void BuildLower(QCustomPlot& plot, SalaryChart& chart) {
   }
 }
 
+void SetView(const SalaryChart& chart, const ChartView& view) {
+  chart.lower->axis(QCPAxis::atBottom)->setRange(view.x);
+  chart.upper->axis(QCPAxis::atLeft)->setRange(view.upper_y);
+  chart.lower->axis(QCPAxis::atLeft)->setRange(view.lower_y);
+}
+
 // The salary legend goes to the corner of its panel where it covers the fewest markers, judged on
 // the figure laid out at its full size and home view, as it first shows and is saved.
 void PlaceLegend(QCustomPlot& plot, const SalaryChart& chart) {
@@ -233,7 +239,8 @@ SalaryChart BuildSalaryChart(QCustomPlot& plot, const ChartSeries& series, const
   chart.home = {FittedYears(series.year_ticks), FittedRange({series.CPIs, series.salary_changes}),
                 FittedRange({series.salaries})};
   PlaceLegend(plot, chart);
-  ShowView(chart, chart.home);
+  // Not drawn here: a plot draws itself when it is first shown at its size, or saved.
+  SetView(chart, chart.home);
   return chart;
 }
 
@@ -276,9 +283,7 @@ ChartView CurrentView(const SalaryChart& chart) {
 }
 
 void ShowView(const SalaryChart& chart, const ChartView& view) {
-  chart.lower->axis(QCPAxis::atBottom)->setRange(view.x);
-  chart.upper->axis(QCPAxis::atLeft)->setRange(view.upper_y);
-  chart.lower->axis(QCPAxis::atLeft)->setRange(view.lower_y);
+  SetView(chart, view);
   chart.lower->parentPlot()->replot();
 }
 
