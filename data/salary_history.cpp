@@ -53,7 +53,7 @@ std::optional<long> WholeYearOfText(std::string_view text) {
 }
 
 long SalaryYear(const CellValue& cell, const std::filesystem::path& file, std::size_t sheet_row) {
-  const CellView view = cell.is_number() ? CellView{true, cell.number(), {}} : CellView{false, 0, cell.text()};
+  const CellView view = cell.is_number() ? CellView::Number(cell.number()) : CellView::Text(cell.text());
   long year = 0;
   if (!WholeYearOf(view, year)) {
     const char* problem = cell.is_number() ? " is not a calendar year" : " is not a whole number";

@@ -38,8 +38,9 @@ inline constexpr std::uint32_t kNoSharedString = UINT32_MAX;
 
 // A cell handed out while a sheet is scanned. Its text points into the reader's buffers and is
 // valid only until the row handler returns; keep a CellValue to hold on to it.
+// The flag comes last, beside the index: first, its padding made a cell 40 bytes where 32 hold
+// it, and a sheet's cells are written on one thread and read on another, a million rows a scan.
 struct CellView {
-  bool is_number = false;
   double number = 0;
   std::string_view text;
   // Where the text stands in the workbook's table of shared strings, for a cell that refers to
@@ -48,9 +49,24 @@ struct CellView {
   // text lies in the table itself, which the workbook holds: unlike other texts it stays valid
   // after the row handler returns, for as long as the workbook is open.
   std::uint32_t shared_string = kNoSharedString;
+  bool is_number = false;
+
+  static CellView Number(double value) {
+    CellView cell;
+    cell.number = value;
+    cell.is_number = true;
+    return cell;
+  }
+  static CellView Text(std::string_view text, std::uint32_t shared_string = kNoSharedString) {
+    CellView cell;
+    cell.text = text;
+    cell.shared_string = shared_string;
+    return cell;
+  }
 
   CellValue to_value() const { return is_number ? CellValue(number) : CellValue(text); }
 };
+static_assert(sizeof(CellView) <= 32, "a cell fits half a cache line");
 
 // One row during a scan: the cells of columns 0 .. n-1, where n is at most the caller's column
 // limit and may be less than that for a shorter row; cell() reads past the end as empty text.

@@ -40,8 +40,8 @@ Row Peer(const char* given_name, double salary, long year) {
 }
 
 CellView ViewOf(const CellValue& value, std::uint32_t shared_string = kNoSharedString) {
-  if (value.is_number()) return CellView{true, value.number(), {}, kNoSharedString};
-  return CellView{false, 0, value.text(), shared_string};
+  if (value.is_number()) return CellView::Number(value.number());
+  return CellView::Text(value.text(), shared_string);
 }
 
 // Feeds the rows in order, the texts keyed by a table of shared strings unless `inline_texts`.

@@ -33,11 +33,11 @@ void SheetCells::AddText(std::uint16_t row, std::uint16_t column, std::string_vi
 
 CellView SheetCells::View(const Cell& cell, std::span<const std::string> shared_strings) const {
   switch (cell.kind) {
-    case Kind::kNumber: return CellView{true, cell.number, {}};
-    case Kind::kShared: return CellView{false, 0, shared_strings[cell.shared]};
+    case Kind::kNumber: return CellView::Number(cell.number);
+    case Kind::kShared: return CellView::Text(shared_strings[cell.shared]);
     case Kind::kText: break;
   }
-  return CellView{false, 0, std::string_view(texts_).substr(cell.text.offset, cell.text.length)};
+  return CellView::Text(std::string_view(texts_).substr(cell.text.offset, cell.text.length));
 }
 
 SheetExtent SheetCells::HandOut(std::span<const std::string> shared_strings, std::size_t column_limit,
