@@ -308,8 +308,7 @@ ScanThreads ScanThreadsFor(std::size_t processors) {
   // a scan at the pace of inflating also on a pretty-printed sheet (each reads a byte in under a
   // nanosecond, where inflating delivers one in half of that), and more only contend for the
   // memory and the caches inflating needs: five took a tenth to a quarter more processor time,
-  // and were slower in nine of twelve comparisons at eight and fifteen processors. One processor
-  // reads alone.
+  // and were slower in nine of twelve comparisons at eight and fifteen processors.
   constexpr std::size_t kBusyThreads = 2;
   constexpr std::size_t kMaxWorkers = 3;
   // The blocks in flight (four per worker and two more) come to 5.5 MiB: they stay in the
@@ -320,11 +319,14 @@ ScanThreads ScanThreadsFor(std::size_t processors) {
   // wide cross a block's end and still be read ahead.
   constexpr std::size_t kOverlapBytes = 64 * 1024;
   // On two to four processors two workers beat none, one, three and more (the scan and inflating
-  // then take turns with them, which still spreads the parse), measured at the search window.
+  // then take turns with them, which still spreads the parse), measured at the search window. On
+  // one, too, the threads taking turns beat the scan reading alone, whose tokenizer pays more for
+  // each cell than a worker's loop: the two-word search 0.56 against 0.47 s, the pretty copy's
+  // 0.74 against 0.62 s (none, and two workers).
   constexpr std::size_t kFewWorkers = 2;
   constexpr std::size_t kFewProcessors = 4;
   std::size_t workers = std::min(processors - std::min(processors, kBusyThreads), kMaxWorkers);
-  if (processors >= 2 && processors <= kFewProcessors) workers = kFewWorkers;
+  if (processors <= kFewProcessors) workers = kFewWorkers;
   // With few processors the search is bound by its work, and copying the sheet into blocks was
   // a twelfth of it. With more, inflating sets the pace: a chunk copied out goes straight back to
   // be filled while it is still in the cache, where one read in place is held until the workers

@@ -24,7 +24,7 @@ struct ScanThreads {
   bool in_place = true;
 };
 
-// Workers for a process that may run on `processors` processors: none on one.
+// Workers for a process that may run on `processors` processors.
 ScanThreads ScanThreadsFor(std::size_t processors);
 // ScanThreadsFor the processors this process may use.
 ScanThreads DefaultScanThreads();
