@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "data/buying_power.h"
 #include "data/salary_history.h"
@@ -123,34 +124,33 @@ std::string_view PeerRows::FullName(const Row& row, std::string& scratch) const 
   return scratch;
 }
 
-bool PeerRows::InJob(const Row& row, const PeerQuery& query) const {
-  return TextOf(row.employer) == query.employer && TextOf(row.position) == query.position;
-}
-
 // A yes or no about a text reference's text, worked out once for each reference: a year's rows
 // name each employer, position and given name thousands of times. One text under two references
 // (a table of shared strings may hold it twice) is simply worked out twice.
 template <class Test>
-auto PeerRows::ByReference(const Test& test) const {
+auto PeerRows::ByReference(Test test) const {
   enum class Answer : std::uint8_t { Unknown, Yes, No };
-  return [this, &test, shared = SharedStringMemo<Answer>(),
+  return [this, test = std::move(test), shared = SharedStringMemo<Answer>(),
           copied = SharedStringMemo<Answer>()](std::uint32_t ref) mutable {
     SharedStringMemo<Answer>& memo = ref & kCopied ? copied : shared;
     return memo.Of(ref & ~kCopied, [&] { return test(TextOf(ref)) ? Answer::Yes : Answer::No; }) == Answer::Yes;
   };
 }
 
+PeerRows::RowTest PeerRows::InJob(const PeerQuery& query) const {
+  const auto is_employer = [employer = query.employer](std::string_view text) { return text == employer; };
+  const auto is_position = [position = query.position](std::string_view text) { return text == position; };
+  return [employer = ByReference(is_employer), position = ByReference(is_position)](const Row& row) mutable {
+    return employer(row.employer) && position(row.position);
+  };
+}
+
 // Every other full name with a row in the job in the last year.
-PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const PeerQuery& query) const {
+PeerRows::Candidates PeerRows::NamesInJob(const Year& last_year, const PeerQuery& query, const RowTest& in_job) const {
   Candidates candidates;
   std::string name;
-  const auto is_employer = [&](std::string_view text) { return text == query.employer; };
-  const auto is_position = [&](std::string_view text) { return text == query.position; };
-  auto employer = ByReference(is_employer);
-  auto position = ByReference(is_position);
   ForEachRow(last_year, [&](const Row& row) {
-    if (employer(row.employer) && position(row.position) && FullName(row, name) != query.full_name)
-      candidates.try_emplace(name);
+    if (in_job(row) && FullName(row, name) != query.full_name) candidates.try_emplace(name);
   });
   return candidates;
 }
@@ -181,11 +181,12 @@ std::vector<double> PeerRows::SalaryGrowthsOfPeers(const PeerQuery& query) const
   const Year* first_year = FindYear(query.first_year);
   const Year* last_year = FindYear(query.last_year);
   if (query.first_year >= query.last_year || !first_year || !last_year) return growths;
-  Candidates candidates = NamesInJob(*last_year, query);
+  const RowTest in_job = InJob(query);
+  Candidates candidates = NamesInJob(*last_year, query, in_job);
   if (candidates.empty()) return growths;
   // Rows of one year come in sheet order, so the last row of each full name settles it.
   ForEachCandidateRow(*last_year, candidates, [&](Candidate& candidate, const Row& row) {
-    candidate.in_job = InJob(row, query);
+    candidate.in_job = in_job(row);
     candidate.last_salary = row.salary_paid;
   });
   ForEachCandidateRow(*first_year, candidates,

@@ -90,10 +90,12 @@ class PeerRows {
   std::uint32_t TextRefFirstMet(const CellView& cell);
   std::string_view TextOf(std::uint32_t ref) const { return ref & kCopied ? copied_[ref & ~kCopied] : shared_[ref]; }
   template <class Test>
-  auto ByReference(const Test& test) const;
+  auto ByReference(Test test) const;
   std::string_view FullName(const Row& row, std::string& scratch) const;
-  bool InJob(const Row& row, const PeerQuery& query) const;
-  Candidates NamesInJob(const Year& last_year, const PeerQuery& query) const;
+  using RowTest = std::function<bool(const Row&)>;
+  // Whether a row is in the query's job: its employer and position.
+  RowTest InJob(const PeerQuery& query) const;
+  Candidates NamesInJob(const Year& last_year, const PeerQuery& query, const RowTest& in_job) const;
   void ForEachCandidateRow(const Year& year, Candidates& candidates,
                            const std::function<void(Candidate&, const Row&)>& settle) const;
 
