@@ -2,10 +2,11 @@
 // The worksheet XML alone through the pull scanner, with a fixed table of shared strings: no zip
 // and no inflate, so many more inputs per second reach the cell and row code. Each input is
 // scanned twice, alone and with workers reading rows ahead in blocks so small that rows cross
-// them, from a copy or lent in place by a source that lends as the inflating one does;
-// ScanWorksheet promises the same rows, then the same error, either way. The scan alone
-// runs once more with the byte searches looking at one byte at a time instead of 16 and every
-// cell read the general way, none of the usual ones whole: the two must agree too.
+// them, one of the two from a source that lends as the inflating one does (the scan alone then
+// reads 56 bytes at a time); ScanWorksheet promises the same rows, then the same error, either
+// way. The scan alone runs once more with the byte searches looking at one byte at a time instead
+// of 16 and every row and cell read the general way, none of the usual ones whole: the two must
+// agree too.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/worksheet_row_builder.h"
 #include "workbook/xlsx/worksheet_scan.h"
+#include "workbook/xlsx/worksheet_usual_row.h"
 #include "workbook/xlsx/xml_bytes.h"
 
 namespace {
@@ -104,26 +106,34 @@ std::string Outcome(std::string_view xml, const parvane::ScanThreads& threads, b
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
-  const std::string alone = Outcome(xml, parvane::ScanThreads{0, 0, 0});
+  const parvane::ScanThreads& shape = kAheadShapes[size % kAheadShapes.size()];
+  const bool lent = size / kAheadShapes.size() % 2 == 1;
+  // Where the workers' blocks are copies, the scan alone reads from the lending source, 56 bytes
+  // at a time, so that its rows are cut off where its buffer ends.
+  const std::string alone = Outcome(xml, parvane::ScanThreads{0, 0, 0}, !lent);
   parvane::detail::SetVectorByteScans(false);
   parvane::detail::SetUsualCellsReadWhole(false);
+  parvane::detail::SetUsualRowsReadWhole(false);
   const std::string bytewise = Outcome(xml, parvane::ScanThreads{0, 0, 0});
   parvane::detail::SetVectorByteScans(true);
   parvane::detail::SetUsualCellsReadWhole(true);
+  parvane::detail::SetUsualRowsReadWhole(true);
   if (bytewise != alone) {
     std::fprintf(
-        stderr, "16 bytes at a time, usual cells whole:\n%.*s\none byte at a time, every cell the general way:\n%.*s\n",
+        stderr,
+        "16 bytes at a time, usual rows and cells whole:\n%.*s\none byte at a time, every row and cell the general "
+        "way:\n%.*s\n",
         static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)), alone.data(),
         static_cast<int>(std::min(bytewise.size(), kShownOutcomeBytes)), bytewise.data());
-    parvane::fuzz::Broken("the scan with byte-at-a-time searches and no usual-cell shortcut differs from the fast one");
+    parvane::fuzz::Broken(
+        "the scan with byte-at-a-time searches and no usual-row or usual-cell shortcut differs from the fast one");
   }
-  const parvane::ScanThreads& shape = kAheadShapes[size % kAheadShapes.size()];
-  const bool lent = size / kAheadShapes.size() % 2 == 1;
   const std::string ahead = Outcome(xml, shape, lent);
   if (ahead != alone) {
-    std::fprintf(stderr, "read alone:\n%.*s\nread ahead by %zu workers in blocks of %zu (overlap %zu), %s:\n%.*s\n",
-                 static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)), alone.data(), shape.workers,
-                 shape.block_bytes, shape.overlap_bytes, lent ? "lent in place" : "copied",
+    std::fprintf(stderr,
+                 "read alone (%s):\n%.*s\nread ahead by %zu workers in blocks of %zu (overlap %zu), %s:\n%.*s\n",
+                 lent ? "copied" : "56 bytes at a time", static_cast<int>(std::min(alone.size(), kShownOutcomeBytes)),
+                 alone.data(), shape.workers, shape.block_bytes, shape.overlap_bytes, lent ? "lent in place" : "copied",
                  static_cast<int>(std::min(ahead.size(), kShownOutcomeBytes)), ahead.data());
     parvane::fuzz::Broken("a scan read ahead differs from the scan alone");
   }

@@ -254,12 +254,19 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
                  "error xl/worksheets/sheet1.xml: malformed XML: end tag </rows> does not match <row>"}), testing::NamedByWhat{});
 // clang-format on
 
-// A source that fails after some bytes, as a damaged member does.
+// A source that fails after some bytes, as a damaged member does: at every read after them, or
+// only at the first and then reads as ended.
 class FailingSource final : public ByteSource {
  public:
-  FailingSource(std::string_view bytes, std::size_t good) : good_(bytes.substr(0, good)) {}
+  enum class Fails { Always, Once };
+  FailingSource(std::string_view bytes, std::size_t good, Fails fails = Fails::Always)
+      : good_(bytes.substr(0, good)), fails_(fails) {}
   std::size_t read(char* out, std::size_t capacity) override {
-    if (good_.empty()) throw ReadError("case.xlsx", "xl/worksheets/sheet1.xml", "the part is damaged");
+    if (good_.empty()) {
+      if (failed_ && fails_ == Fails::Once) return 0;
+      failed_ = true;
+      throw ReadError("case.xlsx", "xl/worksheets/sheet1.xml", "the part is damaged");
+    }
     const std::size_t n = std::min({capacity, good_.size(), std::size_t{5}});
     std::copy_n(good_.data(), n, out);
     good_.remove_prefix(n);
@@ -268,6 +275,8 @@ class FailingSource final : public ByteSource {
 
  private:
   std::string_view good_;
+  Fails fails_;
+  bool failed_ = false;
 };
 
 // A row handler that throws leaves the scan while workers and the loader are busy and the loader
@@ -343,6 +352,13 @@ TEST(XlsxFastPathEdges, ASourceFailingMidwayHandsOutTheSameRowsFirst) {
           << " bytes gave other rows or another error";
     }
     EXPECT_NE(alone.find("the part is damaged"), std::string::npos) << "the failure was lost: " << alone;
+    // The scan may ask for bytes before it needs them and meet the failure again where it does:
+    // a source that fails only once, then reads as ended, must not turn the failure into a cut.
+    for (const ScanThreads threads : {ScanThreads{0, 0, 0}, ScanThreads{2, 64, 256}}) {
+      FailingSource once_source(xml, good, FailingSource::Fails::Once);
+      EXPECT_EQ(ScanOutcome(once_source, threads), alone)
+          << threads.workers << " workers, a source failing once after " << good << " bytes";
+    }
   }
 }
 

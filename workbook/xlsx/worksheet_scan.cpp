@@ -15,6 +15,7 @@
 #include "workbook/xlsx/worksheet_fast_path.h"
 #include "workbook/xlsx/worksheet_read_ahead.h"
 #include "workbook/xlsx/worksheet_row_builder.h"
+#include "workbook/xlsx/worksheet_usual_row.h"
 #include "workbook/xlsx/xml_scanner.h"
 
 namespace parvane {
@@ -31,7 +32,15 @@ using detail::ReadAhead;
 using detail::ReadFastCell;
 using detail::ReadFastEndTag;
 using detail::ReadFastRowStart;
+using detail::ReadUsualRow;
 using detail::RowBuilder;
+using detail::SkipSpace;
+
+// Bytes the scan reading alone reads on to for a row cut off where its buffer ends: rows of the
+// common shape run to a few hundred bytes, and a longer one goes the general way.
+constexpr std::size_t kUsualRowRoom = 64 * 1024;
+// Rows in a row of another shape after which the scan alone stops trying the usual way.
+constexpr std::size_t kMaxUsualMisses = 8;
 
 // The part's first bytes, read before the scan starts, then the rest from the source: a part
 // that ends within them is not worth starting workers for. A failure of the source comes where
@@ -143,6 +152,7 @@ class WorksheetReader {
     for (;;) {
       skip_space();
       if (ahead_row()) continue;
+      if (usual_rows()) continue;
       if (fast_row()) continue;
       const XmlScanner::Token token = scanner_.next();
       if (token == XmlScanner::Token::EndElement && scanner_.depth() < depth) return;
@@ -183,6 +193,64 @@ class WorksheetReader {
     widest_ = std::max(widest_, row.width);
     next_row_ = std::uint64_t{row.index} + 1;
     return row.end;
+  }
+
+  // Reads the rows of the common shape that come next, each whole, as the workers read rows ahead:
+  // where none do, the scan's own pace is the whole scan's. A row of any other shape, out of order
+  // or failing a check is left to the tokenizer, which names the problem. Where rows keep taking
+  // another shape, the tokenizer reads on alone: reading each row twice costs more than this saves.
+  bool usual_rows() {
+    if (ahead_ || !detail::usual_rows_read_whole || usual_misses_ >= kMaxUsualMisses ||
+        direct_.offset() == usual_left_at_) {
+      return false;
+    }
+    bool read = false;
+    bool read_on = false;
+    for (;;) {
+      const std::string_view view = direct_.buffered();
+      const char* start = view.data();
+      const char* stop = start + view.size();
+      const char* p = view.empty() ? stop : SkipSpace(start, stop);
+      const char* end = nullptr;
+      if (p < stop) {
+        try {
+          end = ReadUsualRow(p, stop, builder_);
+        } catch (const FileError&) {
+          end = nullptr;
+        }
+      }
+      direct_.take(static_cast<std::size_t>(p - start));
+      if (!end && !read_on && stop - p < static_cast<std::ptrdiff_t>(kUsualRowRoom) && buffer_more()) {
+        // A row cut off where the buffer ends is tried once more with the rest of it read.
+        read_on = true;
+        continue;
+      }
+      if (!end || builder_.row() < next_row_) {
+        usual_left_at_ = direct_.offset();
+        ++usual_misses_;
+        return read;
+      }
+      for (std::uint64_t gap = next_row_; gap < builder_.row(); ++gap) {
+        on_row_(RowView{static_cast<std::size_t>(gap), {}});
+      }
+      finish_row();
+      direct_.take(static_cast<std::size_t>(end - p));
+      usual_misses_ = 0;
+      read = true;
+      read_on = false;
+    }
+  }
+
+  // Reads on until a row's room is buffered; false when nothing more came. A failure of the
+  // source is left to the tokenizer, which meets it again where it needs the bytes.
+  bool buffer_more() {
+    const std::size_t before = direct_.buffered().size();
+    try {
+      direct_.ensure(kUsualRowRoom);
+    } catch (...) {
+      return false;
+    }
+    return direct_.buffered().size() > before;
   }
 
   bool fast_row() {
@@ -299,6 +367,9 @@ class WorksheetReader {
   std::size_t widest_ = 0;
   std::uint64_t next_row_ = 0;
   std::string inline_;
+  // Where usual_rows() last left a row to the tokenizer, and how many rows in a row it left.
+  std::uint64_t usual_left_at_ = std::numeric_limits<std::uint64_t>::max();
+  std::size_t usual_misses_ = 0;
 };
 
 }  // namespace

@@ -99,6 +99,9 @@ const XmlAttribute* XmlScanner::attribute(std::string_view name) const {
 }
 
 bool XmlScanner::refill() {
+  // A failure of the source is met again at every later read: a fast path that asked for bytes
+  // ahead of its need may leave the failure to the tokenizer, to meet where the bytes run out.
+  if (failure_) std::rethrow_exception(failure_);
   if (eof_) return false;
   if (pos_ > 0) {
     base_ += pos_;
@@ -114,7 +117,13 @@ bool XmlScanner::refill() {
     buffer_ = std::move(bigger);
     capacity_ = grown;
   }
-  const std::size_t n = source_.read(buffer_.get() + end_, capacity_ - end_);
+  std::size_t n = 0;
+  try {
+    n = source_.read(buffer_.get() + end_, capacity_ - end_);
+  } catch (...) {
+    failure_ = std::current_exception();
+    throw;
+  }
   if (n == 0) {
     eof_ = true;
     return false;

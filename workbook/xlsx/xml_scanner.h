@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -103,6 +104,7 @@ class XmlScanner {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
+  std::exception_ptr failure_;  // what the source threw, thrown again at every later read
   bool started_ = false;
   bool root_seen_ = false;
   bool pending_end_ = false;

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "workbook/xlsx/worksheet_usual_row.h"
+
+#include <string_view>
+
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/worksheet_fast_path.h"
+#include "workbook/xlsx/xml_bytes.h"
+
+namespace parvane::detail {
+
+const char* ReadUsualRow(const char* p, const char* stop, RowBuilder& builder) {
+  std::uint32_t usual_number = 0;
+  const char* q = ReadUsualRowStart(p, stop, usual_number);
+  bool empty = false;
+  if (q) {
+    builder.start(usual_number - 1);
+  } else {
+    FastTag tag;
+    std::size_t bytes = 0;
+    if (ReadFastRowStart(std::string_view(p, static_cast<std::size_t>(stop - p)), tag, bytes) != Fast::Done || !tag.r) {
+      return nullptr;
+    }
+    const auto number = ParseRowNumber(*tag.r);
+    if (!number || *number == 0 || *number > kSheetRows) return nullptr;
+    builder.start(static_cast<std::uint32_t>(*number - 1));
+    q = p + bytes;
+    empty = tag.empty;
+  }
+  if (empty) return q;
+  for (;;) {
+    q = SkipSpaceAsBefore(q, stop, builder.space_runs().before_cell);
+    if (const char* end = builder.read_usual_cell(q, stop)) {
+      q = end;
+      continue;
+    }
+    const std::string_view view(q, static_cast<std::size_t>(stop - q));
+    FastCell cell;
+    const Fast result = ReadFastCell(view, cell);
+    if (result == Fast::NeedMore) return nullptr;
+    if (result == Fast::Done) {
+      CellType type = CellType::Number;
+      const std::uint32_t column = builder.begin_cell(cell.tag.r, cell.tag.t, type);
+      if (cell.value && column < builder.limit()) builder.store(column, type, *cell.value);
+      q += cell.bytes;
+      continue;
+    }
+    std::size_t end_bytes = 0;
+    if (ReadFastEndTag(view, "row", end_bytes) != Fast::Done) return nullptr;
+    return q + end_bytes;
+  }
+}
+
+}  // namespace parvane::detail
