@@ -390,14 +390,15 @@ ScanThreads ScanThreadsFor(std::size_t processors) {
   // wide cross a block's end and still be read ahead.
   constexpr std::size_t kOverlapBytes = 64 * 1024;
   // On two to four processors two workers beat none, one, three and more (the scan and inflating
-  // then take turns with them, which still spreads the parse), measured at the search window. On
-  // one, too, the threads taking turns beat the scan reading alone, whose tokenizer pays more for
-  // each cell than a worker's loop: the two-word search 0.56 against 0.47 s, the pretty copy's
-  // 0.74 against 0.62 s (none, and two workers).
+  // then take turns with them, which still spreads the parse), measured at the search window; on
+  // two, none also when inflating sums what it unpacks, the scan's pace then. On one, the scan
+  // reads alone, each row as a worker would, and beat two workers taking turns with it: the
+  // two-word search 0.44 against 0.49 s, the empty one 0.51 against 0.55 s, the pretty copy's
+  // 0.77 against 0.89 s (medians of eleven in turns).
   constexpr std::size_t kFewWorkers = 2;
   constexpr std::size_t kFewProcessors = 4;
   std::size_t workers = std::min(processors - std::min(processors, kBusyThreads), kMaxWorkers);
-  if (processors <= kFewProcessors) workers = kFewWorkers;
+  if (processors <= kFewProcessors) workers = processors <= 1 ? 0 : kFewWorkers;
   // With few processors the search is bound by its work, and copying the sheet into blocks was
   // a twelfth of it. With more, inflating sets the pace: a chunk copied out goes straight back to
   // be filled while it is still in the cache, where one read in place is held until the workers
