@@ -74,8 +74,10 @@ void ReadBlockAhead(Block& block, RowBuilder& builder) {
 namespace {
 
 // What read() hands the scan at once: the scan mostly skips rows read ahead, and bytes it
-// skips unread are never copied.
+// skips unread are never copied. Right after a skip it mostly needs only to see that a row read
+// ahead starts there, so it is handed a little first, and more at each read after.
 constexpr std::size_t kScanReadBytes = 64 * 1024;
+constexpr std::size_t kScanFirstReadBytes = 512;
 
 // Lends what a source reads into buffers of this one's, each with `room` after it: for a source
 // that does not lend, or blocks that are to be copies (ScanThreads::in_place). Buffers given back
@@ -141,7 +143,8 @@ ReadAhead::ReadAhead(ByteSource& source, const SharedStrings& strings, DateSyste
       source_(copied_ ? *copied_ : source),
       block_bytes_(std::max<std::size_t>(threads.block_bytes, 1)),
       overlap_bytes_(std::max<std::size_t>(threads.overlap_bytes, 1)),
-      window_(4 * threads.workers + 2) {
+      window_(4 * threads.workers + 2),
+      next_read_bytes_(kScanReadBytes) {
   for (std::size_t i = 0; i < threads.workers; ++i) {
     builders_.push_back(std::make_unique<RowBuilder>(strings, dates, limit, file, part));
   }
@@ -171,13 +174,15 @@ ReadAhead::~ReadAhead() {
 std::size_t ReadAhead::read(char* out, std::size_t capacity) {
   Block* block = reading();
   if (!block) return 0;
-  const std::size_t n = std::min({capacity, kScanReadBytes, block->own - read_offset_});
+  const std::size_t n = std::min({capacity, next_read_bytes_, block->own - read_offset_});
   std::memcpy(out, block->data() + read_offset_, n);
   advance(n);
+  next_read_bytes_ = std::min(2 * next_read_bytes_, kScanReadBytes);
   return n;
 }
 
 bool ReadAhead::skip(std::uint64_t n) {
+  next_read_bytes_ = kScanFirstReadBytes;
   while (n > 0) {
     Block* block = reading();
     if (!block) return false;

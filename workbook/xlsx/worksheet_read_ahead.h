@@ -142,6 +142,7 @@ class ReadAhead final : public ByteSource {
   // read()'s own:
   std::size_t read_offset_ = 0;
   std::uint64_t read_total_ = 0;
+  std::size_t next_read_bytes_;  // the most the next read() hands over
 
   std::vector<std::thread> workers_;
   std::thread loader_;
