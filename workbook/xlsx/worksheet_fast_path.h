@@ -187,9 +187,11 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
 }
 
 // A row's start tag as writers mostly write it, <row r="7"> or <row r="7" spans="1:7">, read
-// with its number (1 to 1048576, no leading zero) and without the attribute loop: the end of
-// the tag, or nullptr for any other tag (or one cut off by `stop`), which ReadFastRowStart reads.
-[[gnu::always_inline]] inline const char* ReadUsualRowStart(const char* p, const char* stop, std::uint32_t& number) {
+// with its number (1 to 1048576, no leading zero) and the digits that write it, without the
+// attribute loop: the end of the tag, or nullptr for any other tag (or one cut off by `stop`),
+// which ReadFastRowStart reads.
+[[gnu::always_inline]] inline const char* ReadUsualRowStart(const char* p, const char* stop, std::uint32_t& number,
+                                                            std::string_view& written) {
   constexpr std::string_view kOpen = "<row r=\"";
   constexpr std::string_view kSpans = " spans=\"";
   constexpr std::ptrdiff_t kMaxRowDigits = 7;
@@ -204,6 +206,7 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   while (p - digits < kMaxRowDigits && static_cast<unsigned char>(*p - '0') < 10) {
     n = n * 10 + static_cast<std::uint32_t>(*p++ - '0');
   }
+  const std::string_view number_digits(digits, static_cast<std::size_t>(p - digits));
   if (*p++ != '"' || n > kSheetRows) return nullptr;
   if (std::string_view(p, kSpans.size()) == kSpans) {
     p += kSpans.size();
@@ -213,6 +216,7 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   }
   if (*p != '>') return nullptr;
   number = n;
+  written = number_digits;
   return p + 1;
 }
 

@@ -112,16 +112,17 @@ class RowBuilder {
   [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const;
 
   void start(std::uint32_t row) {
-    std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
-    used_ = 0;
-    width_ = 0;
-    next_column_ = 0;
-    arena_.clear();
-    arena_texts_.clear();
-    row_ = row;
+    clear(row);
     const auto written =
         std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), std::uint64_t{row} + 1);
     row_digits_size_ = static_cast<std::size_t>(written.ptr - row_digits_.data());
+  }
+  // The same, for a row whose number the row's tag writes as `digits`, the way its cells'
+  // references write it (no leading zero, at most seven): they are copied, not written again.
+  void start(std::uint32_t row, std::string_view digits) {
+    clear(row);
+    std::copy(digits.begin(), digits.end(), row_digits_.begin());
+    row_digits_size_ = digits.size();
   }
 
   // Places the cell just started, with its r and t attributes when it has them.
@@ -266,6 +267,16 @@ class RowBuilder {
   }
 
  private:
+  void clear(std::uint32_t row) {
+    std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
+    used_ = 0;
+    width_ = 0;
+    next_column_ = 0;
+    arena_.clear();
+    arena_texts_.clear();
+    row_ = row;
+  }
+
   std::uint32_t checked_column(std::string_view reference) const;
 
   bool StoreNumber(CellView& cell, std::uint32_t column, std::string_view value) const {

@@ -11,10 +11,11 @@ namespace parvane::detail {
 
 const char* ReadUsualRow(const char* p, const char* stop, RowBuilder& builder) {
   std::uint32_t usual_number = 0;
-  const char* q = ReadUsualRowStart(p, stop, usual_number);
+  std::string_view usual_digits;
+  const char* q = ReadUsualRowStart(p, stop, usual_number, usual_digits);
   bool empty = false;
   if (q) {
-    builder.start(usual_number - 1);
+    builder.start(usual_number - 1, usual_digits);
   } else {
     FastTag tag;
     std::size_t bytes = 0;
