@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -116,6 +117,7 @@ class RowBuilder {
     const auto written =
         std::to_chars(row_digits_.data(), row_digits_.data() + row_digits_.size(), std::uint64_t{row} + 1);
     row_digits_size_ = static_cast<std::size_t>(written.ptr - row_digits_.data());
+    keep_reference_end();
   }
   // The same, for a row whose number the row's tag writes as `digits`, the way its cells'
   // references write it (no leading zero, at most seven): they are copied, not written again.
@@ -123,6 +125,7 @@ class RowBuilder {
     clear(row);
     std::copy(digits.begin(), digits.end(), row_digits_.begin());
     row_digits_size_ = digits.size();
+    keep_reference_end();
   }
 
   // Places the cell just started, with its r and t attributes when it has them.
@@ -168,11 +171,19 @@ class RowBuilder {
       return nullptr;
     }
     p += kOpen.size() + 1;
-    for (std::size_t i = 0; i < digits; ++i) {
-      if (p[i] != row_digits_[i]) return nullptr;
+    if (WordDigitsUsed()) {
+      // The row's digits and the quote after them, all in one comparison: eight bytes are there.
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      if (((word ^ reference_end_) & reference_end_mask_) != 0) return nullptr;
+      p += digits + 1;
+    } else {
+      for (std::size_t i = 0; i < digits; ++i) {
+        if (p[i] != row_digits_[i]) return nullptr;
+      }
+      p += digits;
+      if (*p++ != '"') return nullptr;
     }
-    p += digits;
-    if (*p++ != '"') return nullptr;
     if (std::string_view(p, kStyle.size()) == kStyle) {
       p += kStyle.size();
       const char* style = p;
@@ -277,6 +288,17 @@ class RowBuilder {
     row_ = row;
   }
 
+  // The end of a reference in this row, its digits and the closing quote, as the first bytes of
+  // a little-endian word, and the mask of those bytes.
+  void keep_reference_end() {
+    std::array<char, sizeof(std::uint64_t)> bytes{};
+    std::copy_n(row_digits_.data(), row_digits_size_, bytes.data());
+    bytes[row_digits_size_] = '"';
+    std::memcpy(&reference_end_, bytes.data(), bytes.size());
+    const std::size_t used = row_digits_size_ + 1;
+    reference_end_mask_ = used >= bytes.size() ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * used)) - 1;
+  }
+
   std::uint32_t checked_column(std::string_view reference) const;
 
   bool StoreNumber(CellView& cell, std::uint32_t column, std::string_view value) const {
@@ -356,6 +378,8 @@ class RowBuilder {
   // The row's number as written in its cells' references; seven digits reach row 1048576.
   std::array<char, 8> row_digits_{};
   std::size_t row_digits_size_ = 0;
+  std::uint64_t reference_end_ = 0;
+  std::uint64_t reference_end_mask_ = 0;
   std::uint32_t next_column_ = 0;
   std::string arena_;
   std::vector<ArenaText> arena_texts_;
