@@ -186,6 +186,41 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   return IsXmlSpace(after) || after == '>' || after == '/';
 }
 
+// The decimal digits that lead the eight bytes at p (eight must be readable): how many (0 to 8)
+// and their value, found in a few steps on the bytes as one word instead of a loop whose end,
+// at a length that varies from cell to cell, the processor mispredicts. Where words are not
+// little-endian, or the fuzz target compares the one-byte-at-a-time path, it is never used.
+struct DigitRun {
+  std::size_t count;
+  std::uint64_t value;
+};
+inline constexpr std::size_t kWordDigits = 8;
+[[gnu::always_inline]] inline bool WordDigitsUsed() {
+  return std::endian::native == std::endian::little && vector_scan_bytes == kVectorBytes;
+}
+[[gnu::always_inline]] inline DigitRun LeadingDigits(const char* p) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  constexpr std::uint64_t kPastNine = 0x4646464646464646;  // takes a byte over '9' to 0x80 and up
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, p, sizeof bytes);
+  // A byte's high bit is set where it is no digit. A carry or borrow crosses only from a byte
+  // that is no digit into those after it, so the first such byte and the digits before it
+  // are told right.
+  const std::uint64_t other = ((bytes + kPastNine) | (bytes - kZeros)) & kHighBits;
+  const std::size_t count = other == 0 ? kWordDigits : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+  if (count == 0) return DigitRun{0, 0};
+  // The digits' values moved up to the word's end, zeros before them: then pairs, then
+  // fours, then the eight combined by multiplication.
+  std::uint64_t v = (bytes - kZeros) << (8 * (kWordDigits - count));
+  v = v * 10 + (v >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FF;
+  constexpr std::uint64_t kFirstPairs = 100 + (1000000ULL << 32);
+  constexpr std::uint64_t kSecondPairs = 1 + (10000ULL << 32);
+  v = ((v & kPairs) * kFirstPairs + ((v >> 16) & kPairs) * kSecondPairs) >> 32;
+  return DigitRun{count, v};
+}
+
 // A row's start tag as writers mostly write it, <row r="7"> or <row r="7" spans="1:7">, read
 // with its number (1 to 1048576, no leading zero) and the digits that write it, without the
 // attribute loop: the end of the tag, or nullptr for any other tag (or one cut off by `stop`),
@@ -203,8 +238,15 @@ inline constexpr std::array<std::string_view, 13> kUsualRowAttributes = {
   if (*p < '1' || *p > '9') return nullptr;
   const char* digits = p;
   std::uint32_t n = 0;
-  while (p - digits < kMaxRowDigits && static_cast<unsigned char>(*p - '0') < 10) {
-    n = n * 10 + static_cast<std::uint32_t>(*p++ - '0');
+  if (WordDigitsUsed()) {
+    const DigitRun run = LeadingDigits(p);
+    if (run.count > static_cast<std::size_t>(kMaxRowDigits)) return nullptr;
+    n = static_cast<std::uint32_t>(run.value);
+    p += run.count;
+  } else {
+    while (p - digits < kMaxRowDigits && static_cast<unsigned char>(*p - '0') < 10) {
+      n = n * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    }
   }
   const std::string_view number_digits(digits, static_cast<std::size_t>(p - digits));
   if (*p++ != '"' || n > kSheetRows) return nullptr;
@@ -346,41 +388,6 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
   for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
   return powers;
 }();
-
-// The decimal digits that lead the eight bytes at p (eight must be readable): how many (0 to 8)
-// and their value, found in a few steps on the bytes as one word instead of a loop whose end,
-// at a length that varies from cell to cell, the processor mispredicts. Where words are not
-// little-endian, or the fuzz target compares the one-byte-at-a-time path, it is never used.
-struct DigitRun {
-  std::size_t count;
-  std::uint64_t value;
-};
-inline constexpr std::size_t kWordDigits = 8;
-[[gnu::always_inline]] inline bool WordDigitsUsed() {
-  return std::endian::native == std::endian::little && vector_scan_bytes == kVectorBytes;
-}
-[[gnu::always_inline]] inline DigitRun LeadingDigits(const char* p) {
-  constexpr std::uint64_t kZeros = 0x3030303030303030;
-  constexpr std::uint64_t kPastNine = 0x4646464646464646;  // takes a byte over '9' to 0x80 and up
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, p, sizeof bytes);
-  // A byte's high bit is set where it is no digit. A carry or borrow crosses only from a byte
-  // that is no digit into those after it, so the first such byte and the digits before it
-  // are told right.
-  const std::uint64_t other = ((bytes + kPastNine) | (bytes - kZeros)) & kHighBits;
-  const std::size_t count = other == 0 ? kWordDigits : static_cast<std::size_t>(std::countr_zero(other)) / 8;
-  if (count == 0) return DigitRun{0, 0};
-  // The digits' values moved up to the word's end, zeros before them: then pairs, then
-  // fours, then the eight combined by multiplication.
-  std::uint64_t v = (bytes - kZeros) << (8 * (kWordDigits - count));
-  v = v * 10 + (v >> 8);
-  constexpr std::uint64_t kPairs = 0x000000FF000000FF;
-  constexpr std::uint64_t kFirstPairs = 100 + (1000000ULL << 32);
-  constexpr std::uint64_t kSecondPairs = 1 + (10000ULL << 32);
-  v = ((v & kPairs) * kFirstPairs + ((v >> 16) & kPairs) * kSecondPairs) >> 32;
-  return DigitRun{count, v};
-}
 
 // The digits from p on, the first kMaxGatheredDigits of all that `count` has seen into `high`
 // and any after them into `low` (which wraps past as many again; the caller refuses those).
