@@ -158,6 +158,9 @@ class RowBuilder {
     constexpr std::string_view kStyle = " s=\"";
     constexpr std::string_view kShared = " t=\"s\">";
     constexpr std::string_view kValueEnd = "</v>";
+    constexpr std::string_view kPlainValue = "><v>";
+    constexpr std::string_view kSharedValue = " t=\"s\"><v>";
+    constexpr std::string_view kCompactEnd = "</v></c>";
     constexpr std::uint32_t kLetters = 26;
     constexpr std::size_t kMaxStyleDigits = 5;
     // The longest shared-string index taken here: 10^9 is beyond any table (kMaxSharedStrings).
@@ -184,27 +187,37 @@ class RowBuilder {
       p += digits;
       if (*p++ != '"') return nullptr;
     }
-    if (std::string_view(p, kStyle.size()) == kStyle) {
-      p += kStyle.size();
-      const char* style = p;
-      while (p < stop && p - style < static_cast<std::ptrdiff_t>(kMaxStyleDigits) &&
-             static_cast<unsigned char>(*p - '0') < 10) {
-        ++p;
-      }
-      if (p == style || stop - p < 16 || *p++ != '"') return nullptr;
-    }
     bool shared = false;
-    if (*p == '>') {
-      ++p;
-    } else if (std::string_view(p, kShared.size()) == kShared) {
+    const char* text = nullptr;
+    // The two shapes of a compact sheet's cells, each told by one comparison (ten bytes are
+    // there): no style, and the value straight after the tag.
+    if (std::memcmp(p, kPlainValue.data(), kPlainValue.size()) == 0) {
+      text = p + kPlainValue.size();
+    } else if (std::memcmp(p, kSharedValue.data(), kSharedValue.size()) == 0) {
       shared = true;
-      p += kShared.size();
+      text = p + kSharedValue.size();
     } else {
-      return nullptr;
+      if (std::string_view(p, kStyle.size()) == kStyle) {
+        p += kStyle.size();
+        const char* style = p;
+        while (p < stop && p - style < static_cast<std::ptrdiff_t>(kMaxStyleDigits) &&
+               static_cast<unsigned char>(*p - '0') < 10) {
+          ++p;
+        }
+        if (p == style || stop - p < 16 || *p++ != '"') return nullptr;
+      }
+      if (*p == '>') {
+        ++p;
+      } else if (std::string_view(p, kShared.size()) == kShared) {
+        shared = true;
+        p += kShared.size();
+      } else {
+        return nullptr;
+      }
+      p = SkipSpaceAsBefore(p, stop, space_.before_value);
+      if (stop - p < 4 || p[0] != '<' || p[1] != 'v' || p[2] != '>') return nullptr;
+      text = p + 3;
     }
-    p = SkipSpaceAsBefore(p, stop, space_.before_value);
-    if (stop - p < 4 || p[0] != '<' || p[1] != 'v' || p[2] != '>') return nullptr;
-    const char* text = p + 3;
     CellView cell;
     if (shared) {
       std::uint32_t index = 0;
@@ -229,14 +242,19 @@ class RowBuilder {
       if (!p) return nullptr;
       cell.is_number = true;
     }
-    if (stop - p < static_cast<std::ptrdiff_t>(kValueEnd.size()) ||
-        std::string_view(p, kValueEnd.size()) != kValueEnd) {
-      return nullptr;
+    if (stop - p >= static_cast<std::ptrdiff_t>(kCompactEnd.size()) &&
+        std::memcmp(p, kCompactEnd.data(), kCompactEnd.size()) == 0) {
+      p += kCompactEnd.size() - 1;
+    } else {
+      if (stop - p < static_cast<std::ptrdiff_t>(kValueEnd.size()) ||
+          std::string_view(p, kValueEnd.size()) != kValueEnd) {
+        return nullptr;
+      }
+      p = SkipSpaceAsBefore(p + kValueEnd.size(), stop, space_.after_value);
+      if (stop - p < 3 || p[0] != '<' || p[1] != '/' || p[2] != 'c') return nullptr;
+      p = SkipSpace(p + 3, stop);
+      if (p >= stop || *p != '>') return nullptr;
     }
-    p = SkipSpaceAsBefore(p + kValueEnd.size(), stop, space_.after_value);
-    if (stop - p < 3 || p[0] != '<' || p[1] != '/' || p[2] != 'c') return nullptr;
-    p = SkipSpace(p + 3, stop);
-    if (p >= stop || *p != '>') return nullptr;
     // Field by field: GCC copies the whole struct with a `rep movs`, slow for 40 bytes.
     CellView& stored = cells_[column];
     stored.is_number = cell.is_number;
