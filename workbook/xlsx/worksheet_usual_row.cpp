@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workbook/xlsx/worksheet_usual_row.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "workbook/xlsx/cell_reference.h"
@@ -10,6 +11,8 @@
 namespace parvane::detail {
 
 const char* ReadUsualRow(const char* p, const char* stop, RowBuilder& builder) {
+  // The end tag as nearly every row has it, told at once; any other goes to ReadFastEndTag.
+  constexpr std::string_view kRowEnd = "</row>";
   std::uint32_t usual_number = 0;
   std::string_view usual_digits;
   const char* q = ReadUsualRowStart(p, stop, usual_number, usual_digits);
@@ -34,6 +37,10 @@ const char* ReadUsualRow(const char* p, const char* stop, RowBuilder& builder) {
     if (const char* end = builder.read_usual_cell(q, stop)) {
       q = end;
       continue;
+    }
+    if (stop - q >= static_cast<std::ptrdiff_t>(kRowEnd.size()) &&
+        std::memcmp(q, kRowEnd.data(), kRowEnd.size()) == 0) {
+      return q + kRowEnd.size();
     }
     const std::string_view view(q, static_cast<std::size_t>(stop - q));
     FastCell cell;
