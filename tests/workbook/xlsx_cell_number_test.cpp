@@ -52,21 +52,26 @@ TEST(QuickNumber, RoundsAsFromChars) {
   }
 }
 
+// Digits are gathered eight at a time, and one at a time where the fuzz target compares the two.
 TEST(QuickNumber, RoundsRandomDoublesWrittenAtEveryLengthAsFromChars) {
-  std::mt19937_64 random(20261231);
-  std::uniform_real_distribution<double> magnitude(-6, 16);
-  std::array<char, 64> text{};
-  int taken = 0;
-  for (int i = 0; i < 20000; ++i) {
-    const double value = std::pow(10.0, magnitude(random)) * (i % 2 == 0 ? 1 : -1);
-    const int whole_digits = std::max(1, 1 + static_cast<int>(std::floor(std::log10(std::fabs(value)))));
-    for (const int digits : {15, 17, 21, 25, 30}) {
-      std::snprintf(text.data(), text.size(), "%.*f", std::max(0, digits - whole_digits), value);
-      taken += ExpectSameAsFromChars(text.data()) ? 1 : 0;
+  for (const bool words : {true, false}) {
+    SetVectorByteScans(words);
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> magnitude(-6, 16);
+    std::array<char, 64> text{};
+    int taken = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const double value = std::pow(10.0, magnitude(random)) * (i % 2 == 0 ? 1 : -1);
+      const int whole_digits = std::max(1, 1 + static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+      for (const int digits : {15, 17, 21, 25, 30}) {
+        std::snprintf(text.data(), text.size(), "%.*f", std::max(0, digits - whole_digits), value);
+        taken += ExpectSameAsFromChars(text.data()) ? 1 : 0;
+      }
     }
+    // Fractions of more than 21 digits, and large values with long fractions, go elsewhere.
+    EXPECT_GT(taken, 65000) << (words ? "eight digits at a time" : "one at a time");
   }
-  // Fractions of more than 21 digits, and large values with long fractions, go elsewhere.
-  EXPECT_GT(taken, 65000);
+  SetVectorByteScans(true);
 }
 
 TEST(QuickNumber, LeavesOtherSpellingsToTheGeneralReader) {

@@ -389,15 +389,20 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
   return powers;
 }();
 
-// The digits from p on, the first kMaxGatheredDigits of all that `count` has seen into `high`
-// and any after them into `low` (which wraps past as many again; the caller refuses those).
+// The digits from p on, gathered into `high` while all that `count` has seen are at most
+// kMaxGatheredDigits, and from then on all of them into `wide` (which wraps past kMaxWideDigits;
+// the caller refuses those). A run of digits that crosses the limit goes on word by word.
 [[gnu::always_inline]] inline void GatherDigits(const char*& p, const char* stop, std::uint64_t& high,
-                                                std::uint64_t& low, std::size_t& count) {
+                                                unsigned __int128& wide, std::size_t& count) {
   if (WordDigitsUsed()) {
     while (stop - p >= static_cast<std::ptrdiff_t>(kWordDigits)) {
       const DigitRun run = LeadingDigits(p);
-      if (count + run.count > kMaxGatheredDigits) break;
-      high = high * kWholePowersOfTen[run.count] + run.value;
+      if (count + run.count <= kMaxGatheredDigits) {
+        high = high * kWholePowersOfTen[run.count] + run.value;
+      } else {
+        if (count <= kMaxGatheredDigits) wide = high;
+        wide = wide * kWholePowersOfTen[run.count] + run.value;
+      }
       count += run.count;
       p += run.count;
       if (run.count < kWordDigits) return;
@@ -408,7 +413,8 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
     if (count < kMaxGatheredDigits) {
       high = high * 10 + digit;
     } else {
-      low = low * 10 + digit;
+      if (count == kMaxGatheredDigits) wide = high;
+      wide = wide * 10 + digit;
     }
     ++count;
   }
@@ -428,14 +434,14 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
   // One pass for all lengths: gathering 64 bits and again wider for long numbers cost a
   // pretty-printed sheet a sixth of its parse, where the count costs a plain one 3 %.
   std::uint64_t high = 0;
-  std::uint64_t low = 0;
+  unsigned __int128 wide = 0;
   std::size_t all_digits = 0;
-  GatherDigits(p, stop, high, low, all_digits);
+  GatherDigits(p, stop, high, wide, all_digits);
   const std::size_t whole_digits = all_digits;
   if (whole_digits == 0) return nullptr;
   if (p < stop && *p == '.') {
     ++p;
-    GatherDigits(p, stop, high, low, all_digits);
+    GatherDigits(p, stop, high, wide, all_digits);
     if (all_digits == whole_digits) return nullptr;
   }
   const std::size_t fraction_digits = all_digits - whole_digits;
@@ -443,9 +449,8 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
   if (all_digits <= kMaxGatheredDigits && high <= kMaxExactMantissa && fraction_digits <= kMaxExactPowerOfTen) {
     value = static_cast<double>(high) / kPowersOfTen[fraction_digits];
   } else if (all_digits <= kMaxWideDigits && fraction_digits <= kMaxWidePowerOfTen) {
-    const std::size_t low_digits = all_digits - std::min(all_digits, kMaxGatheredDigits);
-    const unsigned __int128 wide = static_cast<unsigned __int128>(high) * kWholePowersOfTen[low_digits] + low;
-    if (wide != 0 && !RoundedQuotient(wide, fraction_digits, value)) return nullptr;
+    const unsigned __int128 mantissa = all_digits <= kMaxGatheredDigits ? high : wide;
+    if (mantissa != 0 && !RoundedQuotient(mantissa, fraction_digits, value)) return nullptr;
   } else {
     return nullptr;
   }
