@@ -88,7 +88,8 @@ inline void SetVectorByteScans(bool on) {
 
 // The white space last met at one place between elements, and the byte after it.
 struct SpaceRun {
-  std::uint32_t length = 0;  // 0 until a run under 16 bytes is met
+  std::uint32_t length = 0;        // 0 until a run under 16 bytes is met
+  std::uint32_t through_next = 0;  // a bit for each byte of the run and the one after it
   alignas(kVectorBytes) std::array<char, kVectorBytes> bytes{};
 };
 
@@ -96,19 +97,20 @@ struct SpaceRun {
 // indentation. The 16 bytes are compared with those met then, in one step, rather than searched
 // for the run's end, so the reading after it need not wait for the search; the run and the byte
 // after it must be the same bytes. `run` learns each run under 16 bytes.
+// Where a run was met, it is looked for first: it begins with white space, so it matches nothing
+// else, and the place needs no look at its first byte alone.
 [[gnu::always_inline]] inline const char* SkipSpaceAsBefore(const char* p, const char* stop, SpaceRun& run) {
-  if (p < stop && !IsXmlSpace(*p)) return p;
 #if defined(__SSE2__)
-  const std::uint32_t n = run.length;
-  if (n != 0 && stop - p >= vector_scan_bytes) {
+  if (run.length != 0 && stop - p >= vector_scan_bytes) {
     const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(run.bytes.data()));
-    const unsigned through_next = (2u << n) - 1;
-    if ((Mask(_mm_cmpeq_epi8(Load(p), before)) & through_next) == through_next) return p + n;
+    if ((Mask(_mm_cmpeq_epi8(Load(p), before)) & run.through_next) == run.through_next) return p + run.length;
   }
 #endif
+  if (p < stop && !IsXmlSpace(*p)) return p;
   const char* end = SkipSpace(p, stop);
   if (end - p < kVectorBytes && stop - p >= kVectorBytes) {
     run.length = static_cast<std::uint32_t>(end - p);
+    run.through_next = (2u << run.length) - 1;
     std::copy_n(p, kVectorBytes, run.bytes.data());
   }
   return end;
