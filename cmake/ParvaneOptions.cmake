@@ -10,6 +10,9 @@ if(PARVANE_SANITIZE)
   set(parvane_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${parvane_sanitizers})
   add_link_options(${parvane_sanitizers})
+  # Line tables are all a sanitizer's report needs; full debug information more than doubled this
+  # build's size on disk (1.7 GB against 0.74 GB), and CI builds it beside the normal build.
+  add_compile_options(-g1)
   # g++ 12 warns wrongly about code the sanitizers instrumented (in Qt's headers too); the normal
   # build still treats these warnings as errors.
   target_compile_options(parvane_flags INTERFACE -Wno-error=array-bounds -Wno-error=maybe-uninitialized
