@@ -5,10 +5,12 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/sample_salaries.h"
 #include "tools/write_once.h"
 #include "workbook/file_error.h"
+#include "workbook/table.h"
 
 namespace {
 
@@ -31,6 +33,23 @@ void Check(const std::filesystem::path& path, lxw_error error, const std::string
   if (error != LXW_NO_ERROR) throw parvane::WriteError(path, place, lxw_strerror(error));
 }
 
+// libxlsxwriter writes each part to a temporary file before zipping it and does not check those
+// writes: on a full disk it packs a sheet cut short and reports success. So the workbook counts as
+// written only once it reads back whole, with every row.
+void CheckReadsBack(const std::filesystem::path& path, std::size_t rows) {
+  std::size_t read = 0;
+  try {
+    read = parvane::Table::Read(path, "Sheet1").row_count();
+  } catch (const parvane::FileError& error) {
+    throw parvane::WriteError(path, "reading it back",
+                              error.place().empty() ? error.problem() : error.place() + ": " + error.problem());
+  }
+  if (read != rows) {
+    throw parvane::WriteError(path, "reading it back",
+                              std::to_string(read) + " rows read of the " + std::to_string(rows) + " written");
+  }
+}
+
 void WriteSalaries(const std::filesystem::path& path) {
   WorkbookOwner workbook(workbook_new(path.c_str()));
   if (!workbook) throw parvane::WriteError(path, "", "libxlsxwriter cannot create the workbook");
@@ -44,8 +63,9 @@ void WriteSalaries(const std::filesystem::path& path) {
   for (lxw_col_t column = 0; column < kTitles.size(); ++column) {
     Check(path, worksheet_write_string(sheet, 0, column, kTitles[column], nullptr), "title row");
   }
+  const std::vector<parvane::SalaryRow> rows = parvane::SampleSalaryRows();
   lxw_row_t row = 1;
-  for (const parvane::SalaryRow& salary : parvane::SampleSalaryRows()) {
+  for (const parvane::SalaryRow& salary : rows) {
     const std::string place = "row " + std::to_string(row + 1);
     Check(path, worksheet_write_string(sheet, row, 0, salary.employer.c_str(), nullptr), place);
     Check(path, worksheet_write_string(sheet, row, 1, salary.surname.c_str(), nullptr), place);
@@ -57,6 +77,7 @@ void WriteSalaries(const std::filesystem::path& path) {
     ++row;
   }
   Check(path, workbook_close(workbook.release()), "closing");
+  CheckReadsBack(path, rows.size());
 }
 
 }  // namespace

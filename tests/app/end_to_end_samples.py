@@ -6,6 +6,8 @@ salaries with zipfile, the CPI table with xlrd, the icon's directory by hand."""
 
 import argparse
 import os
+import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -31,9 +33,15 @@ def check(condition, message):
     return condition
 
 
-def run(tool, *arguments):
+def run(tool, *arguments, largest_file=None):
+    def limit_file_size():
+        # As a full disk does: a write past the limit fails (EFBIG) instead of killing the tool.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (largest_file, largest_file))
+
     return subprocess.run([tool, *arguments], capture_output=True, text=True, timeout=120,
-                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                          preexec_fn=limit_file_size if largest_file else None)
 
 
 def check_salaries(path):
@@ -106,9 +114,12 @@ def main():
     parser.add_argument("--make-cpi", required=True)
     parser.add_argument("--make-icon", required=True)
     arguments = parser.parse_args()
-    tools = [(arguments.make_salaries, "Salaries.xlsx", check_salaries),
-             (arguments.make_cpi, "Inflation_CPI.xls", check_cpi),
-             (arguments.make_icon, ICON, check_icon)]
+    # The last column is a file size no file may pass, below what the tool writes. For the salaries
+    # it lies between the zipped workbook (about 130 kB) and its sheet (about 800 kB), which
+    # libxlsxwriter writes to a temporary file first without checking the writes.
+    tools = [(arguments.make_salaries, "Salaries.xlsx", check_salaries, 300_000),
+             (arguments.make_cpi, "Inflation_CPI.xls", check_cpi, 2048),
+             (arguments.make_icon, ICON, check_icon, 8192)]
 
     with tempfile.TemporaryDirectory(prefix="parvane-samples-") as root:
         fresh = os.path.join(root, "fresh folder")
@@ -116,7 +127,7 @@ def main():
         blocked = os.path.join(root, "a file")
         with open(blocked, "w") as file:
             file.write("not a folder")
-        for tool, relative, check_file in tools:
+        for tool, relative, check_file, too_small in tools:
             name = os.path.basename(tool)
             target = os.path.join(fresh, relative)
             first = run(tool, fresh)
@@ -142,6 +153,13 @@ def main():
             with open(own, "rb") as file:
                 check(kept.returncode == 0 and kept.stdout == f"kept {own}\n" and file.read() == b"the user's own workbook",
                       f"{name} must keep a user's file: said {kept.stdout!r}")
+
+            full = os.path.join(root, "full disk", name)
+            failed = run(tool, full, largest_file=too_small)
+            left = os.listdir(os.path.dirname(os.path.join(full, relative)))
+            check(failed.returncode == 1 and failed.stdout == "" and name in failed.stderr and not left,
+                  f"{name} on a full disk: status {failed.returncode}, said {failed.stdout!r} {failed.stderr!r},"
+                  f" left {left}")
 
             for case, arguments_given, status in [("no folder given", [], 2),
                                                   ("a folder inside a file", [os.path.join(blocked, "sub")], 1)]:
