@@ -179,6 +179,15 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxFastPath, ::testing::Values(
                  "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>0</v></c><c r=\"B5\"><v>6</v></c></row>"
                  "<row r=\"6\">\n      <c r=\"A6\" t=\"s\">\n        <v>1</v>\n      </c>\n      <c r=\"B6\">\n        <v>7</v>\n      </c>\n    </row>",
                  "0: 's0' 2.5\n1: 's1' 3.5\n2: 's0' 4\n3: 's1' 5\n4: 's0' 6\n5: 's1' 7\nextent 6x2"},
+    FastPathCase{"cells whose bytes between tags repeat the cell above, and near misses of them",
+                 "<row r=\"1\">\n <c r=\"A1\" s=\"2\" t=\"s\">\n  <v>0</v>\n </c>\n <c r=\"B1\" s=\"1\">\n  <v>1.5</v>\n </c>\n</row>\n"
+                 "<row r=\"2\">\n <c r=\"A2\" s=\"2\" t=\"s\">\n  <v>1</v>\n </c>\n <c r=\"B2\" s=\"1\">\n  <v>1</v>\n </c>\n</row>\n"
+                 "<row r=\"3\">\n <c r=\"A3\" s=\"2\">\n  <v>7</v>\n </c>\n <c r=\"B3\" s=\"1\" t=\"s\">\n  <v>0</v>\n </c >\n</row>\n"
+                 "<row r=\"4\">\n <c r=\"A4\" s=\"2\" t=\"s\">\n  <v>0</v>\n </c>\n <c r=\"B4\" s=\"1\" t=\"n\">\n  <v>3</v>\n </c>\n</row>\n"
+                 "<row r=\"5\">\n <c r=\"A5\" s=\"3\" t=\"s\">\n  <v>1</v>\n </c>\n <c r=\"B5\" s=\"1\">                              <v>4</v>\n </c>\n</row>\n"
+                 "<row r=\"6\">\n <c r=\"A6\" s=\"2\" t=\"s\">\n  <v>1</v>\n </c>\n <c r=\"B6\" s=\"1\">                              <v>5</v>\n </c>\n</row>\n"
+                 "<row r=\"7\">\n <c r=\"A7\" s=\"2\" t=\"s\">\n  <v>0</v>\n </c>\n <c r=\"B7\" s=\"1\">\n  <v>6.5</v>\n </c>\n</row>\n",
+                 "0: 's0' 1.5\n1: 's1' 1\n2: 7 's0'\n3: 's0' 3\n4: 's1' 4\n5: 's1' 5\n6: 's0' 6.5\nextent 7x2"},
     FastPathCase{"the usual row start tags, and near misses of them",
                  R"(<row r="1" spans="1:2"><c r="A1"><v>1</v></c></row><row r="02"><c r="A2"><v>2</v></c></row>)"
                  R"(<row r="3" spans="1:2 4:5"><c r="A3"><v>3</v></c></row><row r="4" spans="a"><c r="A4"><v>4</v></c></row>)"

@@ -99,6 +99,9 @@ struct SpaceRuns {
 // arena. The scan and the workers reading ahead both use it, so both check alike.
 class RowBuilder {
  public:
+  // The columns a usual cell may be in: A to Z, whose references have one letter.
+  static constexpr std::uint32_t kUsualColumns = 26;
+
   RowBuilder(const SharedStrings& strings, DateSystem dates, std::size_t limit, const std::filesystem::path& file,
              const std::string& part)
       : strings_(strings), dates_(dates), limit_(limit), file_(file), part_(part), cells_(limit) {}
@@ -161,12 +164,11 @@ class RowBuilder {
     constexpr std::string_view kPlainValue = "><v>";
     constexpr std::string_view kSharedValue = " t=\"s\"><v>";
     constexpr std::string_view kCompactEnd = "</v></c>";
-    constexpr std::uint32_t kLetters = 26;
     constexpr std::size_t kMaxStyleDigits = 5;
     // The longest shared-string index taken here: 10^9 is beyond any table (kMaxSharedStrings).
     constexpr std::size_t kMaxIndexDigits = 9;
     const std::uint32_t column = next_column_;
-    if (!usual_cells_read_whole || column >= kLetters || column >= limit_) return nullptr;
+    if (!usual_cells_read_whole || column >= kUsualColumns || column >= limit_) return nullptr;
     const std::size_t digits = row_digits_size_;
     // "<c r=", the quoted reference, and the shortest rest of a cell: ">" "<v>" one byte "</v></c>".
     if (stop - p < static_cast<std::ptrdiff_t>(kOpen.size() + 2 + digits + 13)) return nullptr;
@@ -189,14 +191,22 @@ class RowBuilder {
     }
     bool shared = false;
     const char* text = nullptr;
-    // The two shapes of a compact sheet's cells, each told by one comparison (ten bytes are
-    // there): no style, and the value straight after the tag.
-    if (std::memcmp(p, kPlainValue.data(), kPlainValue.size()) == 0) {
+    // First the bytes that lay here in this column's last cell read this way: an indented sheet,
+    // or one with a style on every cell, repeats them row after row. Then the two shapes of a
+    // compact sheet's cells, each told by one comparison (ten bytes are there): no style, and the
+    // value straight after the tag. Trying the bytes met first costs a compact sheet's search a
+    // look at an empty record per cell (2 % more instructions than trying them last), and saves
+    // an indented sheet's the two comparisons that fail there (2 % fewer).
+    if (const CellHead& head = heads_[column]; SameBytesAsBefore(p, stop, head.met)) {
+      shared = head.shared;
+      text = p + head.met.length;
+    } else if (std::memcmp(p, kPlainValue.data(), kPlainValue.size()) == 0) {
       text = p + kPlainValue.size();
     } else if (std::memcmp(p, kSharedValue.data(), kSharedValue.size()) == 0) {
       shared = true;
       text = p + kSharedValue.size();
     } else {
+      const char* after_reference = p;
       if (std::string_view(p, kStyle.size()) == kStyle) {
         p += kStyle.size();
         const char* style = p;
@@ -217,6 +227,9 @@ class RowBuilder {
       p = SkipSpaceAsBefore(p, stop, space_.before_value);
       if (stop - p < 4 || p[0] != '<' || p[1] != 'v' || p[2] != '>') return nullptr;
       text = p + 3;
+      CellHead& met = heads_[column];
+      RememberBytes(after_reference, text, stop, met.met);
+      met.shared = shared;
     }
     CellView cell;
     if (shared) {
@@ -242,10 +255,13 @@ class RowBuilder {
       if (!p) return nullptr;
       cell.is_number = true;
     }
-    if (stop - p >= static_cast<std::ptrdiff_t>(kCompactEnd.size()) &&
-        std::memcmp(p, kCompactEnd.data(), kCompactEnd.size()) == 0) {
+    if (SameBytesAsBefore(p, stop, tail_)) {
+      p += tail_.length - 1;
+    } else if (stop - p >= static_cast<std::ptrdiff_t>(kCompactEnd.size()) &&
+               std::memcmp(p, kCompactEnd.data(), kCompactEnd.size()) == 0) {
       p += kCompactEnd.size() - 1;
     } else {
+      const char* after_value = p;
       if (stop - p < static_cast<std::ptrdiff_t>(kValueEnd.size()) ||
           std::string_view(p, kValueEnd.size()) != kValueEnd) {
         return nullptr;
@@ -254,6 +270,7 @@ class RowBuilder {
       if (stop - p < 3 || p[0] != '<' || p[1] != '/' || p[2] != 'c') return nullptr;
       p = SkipSpace(p + 3, stop);
       if (p >= stop || *p != '>') return nullptr;
+      RememberBytes(after_value, p + 1, stop, tail_);
     }
     // Field by field: GCC copies the whole struct with a `rep movs`, slow for 40 bytes.
     CellView& stored = cells_[column];
@@ -402,6 +419,14 @@ class RowBuilder {
   std::string arena_;
   std::vector<ArenaText> arena_texts_;
   SpaceRuns space_;
+  // What lay between a usual cell's reference and its value, column by column, and between the
+  // value and the cell's end.
+  struct CellHead {
+    BytesMet met;
+    bool shared = false;
+  };
+  std::array<CellHead, kUsualColumns> heads_{};
+  BytesMet tail_;
 };
 
 }  // namespace parvane::detail

@@ -116,6 +116,42 @@ struct SpaceRun {
   return end;
 }
 
+// The bytes last met at one place of a cell, up to 32 of them: between the tags of a cell, a
+// writer puts the same bytes in every row (indentation, a style, a type).
+struct BytesMet {
+  static constexpr std::ptrdiff_t kRoom = 2 * kVectorBytes;
+  alignas(kVectorBytes) std::array<char, kRoom> bytes{};
+  std::uint32_t length = 0;  // 0 until met
+  std::uint32_t mask = 0;    // a bit for each of them
+};
+
+// Whether the bytes at p are the ones met, told in one comparison of 32 bytes (so 32 must be
+// there, and the vector scans on). Only bytes a check has passed are kept, so what follows
+// them is read as the checks after those bytes would read it.
+[[gnu::always_inline]] inline bool SameBytesAsBefore(const char* p, const char* stop, const BytesMet& met) {
+#if defined(__SSE2__)
+  if (met.length == 0 || stop - p < vector_scan_bytes || stop - p < BytesMet::kRoom) return false;
+  const auto* kept = reinterpret_cast<const __m128i*>(met.bytes.data());
+  const unsigned same = Mask(_mm_cmpeq_epi8(Load(p), _mm_load_si128(kept))) |
+                        Mask(_mm_cmpeq_epi8(Load(p + kVectorBytes), _mm_load_si128(kept + 1))) << kVectorBytes;
+  return (same & met.mask) == met.mask;
+#else
+  static_cast<void>(p);
+  static_cast<void>(stop);
+  static_cast<void>(met);
+  return false;
+#endif
+}
+
+// Keeps the bytes from `from` to `to` that a check has just passed, when they fit.
+inline void RememberBytes(const char* from, const char* to, const char* stop, BytesMet& met) {
+  const std::ptrdiff_t length = to - from;
+  if (length <= 0 || length > BytesMet::kRoom || stop - from < BytesMet::kRoom) return;
+  std::copy_n(from, BytesMet::kRoom, met.bytes.data());
+  met.length = static_cast<std::uint32_t>(length);
+  met.mask = length == BytesMet::kRoom ? ~0u : (1u << length) - 1;
+}
+
 // The first of the three bytes a, b, c from p on, or `stop`.
 [[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
 #if defined(__SSE2__)
