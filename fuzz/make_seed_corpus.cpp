@@ -117,6 +117,18 @@ void OtherWritersXlsxSeeds(const fs::path& corpus) {
   Write(corpus / "xlsx" / "str-escapes-and-date-cells-1904.xlsx", AsString(BuildZip(dated)));
   Write(corpus / "worksheet" / "str-escapes-and-date-cells.xml", SheetXml(rows));
 
+  // Indented, with a style on every cell, as other spreadsheet programs save a sheet: the bytes
+  // between a cell's tags repeat from row to row, and here and there they differ.
+  std::string indented;
+  for (int row = 1; row <= 6; ++row) {
+    const std::string n = std::to_string(row);
+    const std::string style = row == 4 ? "3" : "2";
+    indented += "<row r=\"" + n + "\">\n  <c r=\"A" + n + "\" s=\"" + style + "\" t=\"s\">\n    <v>" +
+                std::to_string(row % 2) + "</v>\n  </c>\n  <c r=\"B" + n + "\" s=\"1\">\n    <v>" + n +
+                "2345.670000000000073</v>\n  </c" + (row == 5 ? " " : "") + ">\n</row>\n";
+  }
+  Write(corpus / "worksheet" / "indented-styled-rows.xml", SheetXml(indented));
+
   auto repacked = StandardPackage(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"),
                                   SharedStringsXml({"<t>repacked</t>"}));
   for (auto& entry : repacked) {
