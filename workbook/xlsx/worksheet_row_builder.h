@@ -112,6 +112,10 @@ class RowBuilder {
   const std::string& arena() const { return arena_; }
   const std::vector<ArenaText>& arena_texts() const { return arena_texts_; }
   SpaceRuns& space_runs() { return space_; }
+  // Whether a usual cell went through the general checks between its tags, which keep the bytes
+  // they passed. Until then, as in a compact sheet, looking for bytes met first would cost each
+  // cell two looks at an empty record: the parse of the real-length names took 4 % longer so.
+  bool bytes_met() const { return bytes_met_; }
 
   [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const;
 
@@ -156,6 +160,9 @@ class RowBuilder {
   // its attribute values, which are known; the return is the end of the cell. Anything else,
   // also a cell cut off by `stop` or one that would fail a check, gives nullptr and is left to
   // them untouched.
+  // `kBytesMetFirst`: whether the bytes met between a cell's tags in the cell above are tried
+  // first (bytes_met()), or only the compact shapes and then the general checks, which learn them.
+  template <bool kBytesMetFirst>
   [[gnu::always_inline]] const char* read_usual_cell(const char* p, const char* stop) {
     constexpr std::string_view kOpen = "<c r=\"";
     constexpr std::string_view kStyle = " s=\"";
@@ -191,13 +198,11 @@ class RowBuilder {
     }
     bool shared = false;
     const char* text = nullptr;
-    // First the bytes that lay here in this column's last cell read this way: an indented sheet,
-    // or one with a style on every cell, repeats them row after row. Then the two shapes of a
-    // compact sheet's cells, each told by one comparison (ten bytes are there): no style, and the
-    // value straight after the tag. Trying the bytes met first costs a compact sheet's search a
-    // look at an empty record per cell (2 % more instructions than trying them last), and saves
-    // an indented sheet's the two comparisons that fail there (2 % fewer).
-    if (const CellHead& head = heads_[column]; SameBytesAsBefore(p, stop, head.met)) {
+    // The bytes that lay here in this column's last cell read this way, once any were met: an
+    // indented sheet, or one with a style on every cell, repeats them row after row. Then the two
+    // shapes of a compact sheet's cells, each told by one comparison (ten bytes are there): no
+    // style, and the value straight after the tag.
+    if (const CellHead& head = heads_[column]; kBytesMetFirst && SameBytesAsBefore(p, stop, head.met)) {
       shared = head.shared;
       text = p + head.met.length;
     } else if (std::memcmp(p, kPlainValue.data(), kPlainValue.size()) == 0) {
@@ -230,6 +235,7 @@ class RowBuilder {
       CellHead& met = heads_[column];
       RememberBytes(after_reference, text, stop, met.met);
       met.shared = shared;
+      bytes_met_ = true;
     }
     CellView cell;
     if (shared) {
@@ -255,7 +261,7 @@ class RowBuilder {
       if (!p) return nullptr;
       cell.is_number = true;
     }
-    if (SameBytesAsBefore(p, stop, tail_)) {
+    if (kBytesMetFirst && SameBytesAsBefore(p, stop, tail_)) {
       p += tail_.length - 1;
     } else if (stop - p >= static_cast<std::ptrdiff_t>(kCompactEnd.size()) &&
                std::memcmp(p, kCompactEnd.data(), kCompactEnd.size()) == 0) {
@@ -271,6 +277,7 @@ class RowBuilder {
       p = SkipSpace(p + 3, stop);
       if (p >= stop || *p != '>') return nullptr;
       RememberBytes(after_value, p + 1, stop, tail_);
+      bytes_met_ = true;
     }
     // Field by field: GCC copies the whole struct with a `rep movs`, slow for 40 bytes.
     CellView& stored = cells_[column];
@@ -427,6 +434,7 @@ class RowBuilder {
   };
   std::array<CellHead, kUsualColumns> heads_{};
   BytesMet tail_;
+  bool bytes_met_ = false;
 };
 
 }  // namespace parvane::detail

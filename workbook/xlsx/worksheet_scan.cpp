@@ -320,7 +320,9 @@ class WorksheetReader {
 
   bool fast_cell() {
     const std::string_view view = direct_.buffered();
-    if (const char* end = builder_.read_usual_cell(view.data(), view.data() + view.size())) {
+    const char* const stop = view.data() + view.size();
+    if (const char* end = builder_.bytes_met() ? builder_.read_usual_cell<true>(view.data(), stop)
+                                               : builder_.read_usual_cell<false>(view.data(), stop)) {
       direct_.take(static_cast<std::size_t>(end - view.data()));
       return true;
     }

@@ -9,32 +9,17 @@
 #include "workbook/xlsx/xml_bytes.h"
 
 namespace parvane::detail {
+namespace {
 
-const char* ReadUsualRow(const char* p, const char* stop, RowBuilder& builder) {
+// The row's cells from q on and its end tag; one loop for each way of reading a usual cell, chosen
+// once a row rather than tested at every cell.
+template <bool kBytesMetFirst>
+const char* ReadUsualCells(const char* q, const char* stop, RowBuilder& builder) {
   // The end tag as nearly every row has it, told at once; any other goes to ReadFastEndTag.
   constexpr std::string_view kRowEnd = "</row>";
-  std::uint32_t usual_number = 0;
-  std::string_view usual_digits;
-  const char* q = ReadUsualRowStart(p, stop, usual_number, usual_digits);
-  bool empty = false;
-  if (q) {
-    builder.start(usual_number - 1, usual_digits);
-  } else {
-    FastTag tag;
-    std::size_t bytes = 0;
-    if (ReadFastRowStart(std::string_view(p, static_cast<std::size_t>(stop - p)), tag, bytes) != Fast::Done || !tag.r) {
-      return nullptr;
-    }
-    const auto number = ParseRowNumber(*tag.r);
-    if (!number || *number == 0 || *number > kSheetRows) return nullptr;
-    builder.start(static_cast<std::uint32_t>(*number - 1));
-    q = p + bytes;
-    empty = tag.empty;
-  }
-  if (empty) return q;
   for (;;) {
     q = SkipSpaceAsBefore(q, stop, builder.space_runs().before_cell);
-    if (const char* end = builder.read_usual_cell(q, stop)) {
+    if (const char* end = builder.read_usual_cell<kBytesMetFirst>(q, stop)) {
       q = end;
       continue;
     }
@@ -57,6 +42,31 @@ const char* ReadUsualRow(const char* p, const char* stop, RowBuilder& builder) {
     if (ReadFastEndTag(view, "row", end_bytes) != Fast::Done) return nullptr;
     return q + end_bytes;
   }
+}
+
+}  // namespace
+
+const char* ReadUsualRow(const char* p, const char* stop, RowBuilder& builder) {
+  std::uint32_t usual_number = 0;
+  std::string_view usual_digits;
+  const char* q = ReadUsualRowStart(p, stop, usual_number, usual_digits);
+  bool empty = false;
+  if (q) {
+    builder.start(usual_number - 1, usual_digits);
+  } else {
+    FastTag tag;
+    std::size_t bytes = 0;
+    if (ReadFastRowStart(std::string_view(p, static_cast<std::size_t>(stop - p)), tag, bytes) != Fast::Done || !tag.r) {
+      return nullptr;
+    }
+    const auto number = ParseRowNumber(*tag.r);
+    if (!number || *number == 0 || *number > kSheetRows) return nullptr;
+    builder.start(static_cast<std::uint32_t>(*number - 1));
+    q = p + bytes;
+    empty = tag.empty;
+  }
+  if (empty) return q;
+  return builder.bytes_met() ? ReadUsualCells<true>(q, stop, builder) : ReadUsualCells<false>(q, stop, builder);
 }
 
 }  // namespace parvane::detail
