@@ -202,7 +202,7 @@ class RowBuilder {
     // indented sheet, or one with a style on every cell, repeats them row after row. Then the two
     // shapes of a compact sheet's cells, each told by one comparison (ten bytes are there): no
     // style, and the value straight after the tag.
-    if (const CellHead& head = heads_[column]; kBytesMetFirst && SameBytesAsBefore(p, stop, head.met)) {
+    if (CellHead& head = heads_[column]; kBytesMetFirst && SameBytesAsBefore(p, stop, head.met)) {
       shared = head.shared;
       text = p + head.met.length;
     } else if (std::memcmp(p, kPlainValue.data(), kPlainValue.size()) == 0) {
@@ -232,9 +232,8 @@ class RowBuilder {
       p = SkipSpaceAsBefore(p, stop, space_.before_value);
       if (stop - p < 4 || p[0] != '<' || p[1] != 'v' || p[2] != '>') return nullptr;
       text = p + 3;
-      CellHead& met = heads_[column];
-      RememberBytes(after_reference, text, stop, met.met);
-      met.shared = shared;
+      RememberBytes(after_reference, text, stop, head.met);
+      head.shared = shared;
       bytes_met_ = true;
     }
     CellView cell;
@@ -428,12 +427,13 @@ class RowBuilder {
   SpaceRuns space_;
   // What lay between a usual cell's reference and its value, column by column, and between the
   // value and the cell's end.
+  using CellBytes = BytesMet<2 * kVectorBytes>;
   struct CellHead {
-    BytesMet met;
+    CellBytes met;
     bool shared = false;
   };
   std::array<CellHead, kUsualColumns> heads_{};
-  BytesMet tail_;
+  CellBytes tail_;
   bool bytes_met_ = false;
 };
 

@@ -86,54 +86,33 @@ inline void SetVectorByteScans(bool on) {
   return p;
 }
 
-// The white space last met at one place between elements, and the byte after it.
-struct SpaceRun {
-  std::uint32_t length = 0;        // 0 until a run under 16 bytes is met
-  std::uint32_t through_next = 0;  // a bit for each byte of the run and the one after it
-  alignas(kVectorBytes) std::array<char, kVectorBytes> bytes{};
-};
-
-// SkipSpace where the run is likely the one met last at the same place: indented XML repeats its
-// indentation. The 16 bytes are compared with those met then, in one step, rather than searched
-// for the run's end, so the reading after it need not wait for the search; the run and the byte
-// after it must be the same bytes. `run` learns each run under 16 bytes.
-// Where a run was met, it is looked for first: it begins with white space, so it matches nothing
-// else, and the place needs no look at its first byte alone.
-[[gnu::always_inline]] inline const char* SkipSpaceAsBefore(const char* p, const char* stop, SpaceRun& run) {
-#if defined(__SSE2__)
-  if (run.length != 0 && stop - p >= vector_scan_bytes) {
-    const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(run.bytes.data()));
-    if ((Mask(_mm_cmpeq_epi8(Load(p), before)) & run.through_next) == run.through_next) return p + run.length;
-  }
-#endif
-  if (p < stop && !IsXmlSpace(*p)) return p;
-  const char* end = SkipSpace(p, stop);
-  if (end - p < kVectorBytes && stop - p >= kVectorBytes) {
-    run.length = static_cast<std::uint32_t>(end - p);
-    run.through_next = (2u << run.length) - 1;
-    std::copy_n(p, kVectorBytes, run.bytes.data());
-  }
-  return end;
-}
-
-// The bytes last met at one place of a cell, up to 32 of them: between the tags of a cell, a
-// writer puts the same bytes in every row (indentation, a style, a type).
+// The bytes last met at one place, 16 or 32 of them at most: indented XML repeats its
+// indentation, and a writer puts the same bytes between a cell's tags in every row (a style, a
+// type, the indentation).
+template <std::ptrdiff_t kRoom>
 struct BytesMet {
-  static constexpr std::ptrdiff_t kRoom = 2 * kVectorBytes;
+  static_assert(kRoom == kVectorBytes || kRoom == 2 * kVectorBytes);
   alignas(kVectorBytes) std::array<char, kRoom> bytes{};
   std::uint32_t length = 0;  // 0 until met
   std::uint32_t mask = 0;    // a bit for each of them
 };
 
-// Whether the bytes at p are the ones met, told in one comparison of 32 bytes (so 32 must be
-// there, and the vector scans on). Only bytes a check has passed are kept, so what follows
-// them is read as the checks after those bytes would read it.
-[[gnu::always_inline]] inline bool SameBytesAsBefore(const char* p, const char* stop, const BytesMet& met) {
+// Whether the bytes at p are the ones met, told in one step of 16-byte comparisons (so kRoom
+// bytes must be there, and the vector scans on) rather than searched for their end, so the
+// reading after them need not wait for the search. Only bytes a check has passed are kept, so
+// what follows them is read as the checks after those bytes would read it.
+template <std::ptrdiff_t kRoom>
+[[gnu::always_inline]] inline bool SameBytesAsBefore(const char* p, const char* stop, const BytesMet<kRoom>& met) {
 #if defined(__SSE2__)
-  if (met.length == 0 || stop - p < vector_scan_bytes || stop - p < BytesMet::kRoom) return false;
+  // With the vector scans on, vector_scan_bytes is 16: only a record of 32 needs its room checked.
+  if (met.length == 0 || stop - p < vector_scan_bytes) return false;
+  if constexpr (kRoom > kVectorBytes) {
+    if (stop - p < kRoom) return false;
+  }
   const auto* kept = reinterpret_cast<const __m128i*>(met.bytes.data());
-  const unsigned same = Mask(_mm_cmpeq_epi8(Load(p), _mm_load_si128(kept))) |
-                        Mask(_mm_cmpeq_epi8(Load(p + kVectorBytes), _mm_load_si128(kept + 1))) << kVectorBytes;
+  unsigned same = Mask(_mm_cmpeq_epi8(Load(p), _mm_load_si128(kept)));
+  if constexpr (kRoom > kVectorBytes)
+    same |= Mask(_mm_cmpeq_epi8(Load(p + kVectorBytes), _mm_load_si128(kept + 1))) << kVectorBytes;
   return (same & met.mask) == met.mask;
 #else
   static_cast<void>(p);
@@ -144,12 +123,29 @@ struct BytesMet {
 }
 
 // Keeps the bytes from `from` to `to` that a check has just passed, when they fit.
-inline void RememberBytes(const char* from, const char* to, const char* stop, BytesMet& met) {
+template <std::ptrdiff_t kRoom>
+inline void RememberBytes(const char* from, const char* to, const char* stop, BytesMet<kRoom>& met) {
+  constexpr std::ptrdiff_t kMaskBits = 32;
   const std::ptrdiff_t length = to - from;
-  if (length <= 0 || length > BytesMet::kRoom || stop - from < BytesMet::kRoom) return;
-  std::copy_n(from, BytesMet::kRoom, met.bytes.data());
+  if (length <= 0 || length > kRoom || stop - from < kRoom) return;
+  std::copy_n(from, kRoom, met.bytes.data());
   met.length = static_cast<std::uint32_t>(length);
-  met.mask = length == BytesMet::kRoom ? ~0u : (1u << length) - 1;
+  met.mask = length == kMaskBits ? ~0u : (1u << length) - 1;
+}
+
+// The white space last met at one place between elements, and the byte after it.
+using SpaceRun = BytesMet<kVectorBytes>;
+
+// SkipSpace where the run is likely the one met last at the same place. The run and the byte
+// after it must be the same bytes; `run` learns each run under 16 bytes. Where a run was met, it
+// is looked for first: it begins with white space, so it matches nothing else, and the place needs
+// no look at its first byte alone.
+[[gnu::always_inline]] inline const char* SkipSpaceAsBefore(const char* p, const char* stop, SpaceRun& run) {
+  if (SameBytesAsBefore(p, stop, run)) return p + run.length - 1;
+  if (p < stop && !IsXmlSpace(*p)) return p;
+  const char* end = SkipSpace(p, stop);
+  if (end - p < kVectorBytes) RememberBytes(p, end + 1, stop, run);
+  return end;
 }
 
 // The first of the three bytes a, b, c from p on, or `stop`.
