@@ -289,6 +289,10 @@ class RowBuilder {
     used_ = std::max<std::size_t>(used_, column + 1);
     return p + 1;
   }
+  // The same, the way chosen at this cell; ReadUsualRow chooses it once a row.
+  const char* read_usual_cell(const char* p, const char* stop) {
+    return bytes_met_ ? read_usual_cell<true>(p, stop) : read_usual_cell<false>(p, stop);
+  }
 
   // Puts the cell's value into its column; the text is valid only during this call. A value
   // that is empty (or only white space, where white space does not count) leaves the cell empty.

@@ -320,9 +320,7 @@ class WorksheetReader {
 
   bool fast_cell() {
     const std::string_view view = direct_.buffered();
-    const char* const stop = view.data() + view.size();
-    if (const char* end = builder_.bytes_met() ? builder_.read_usual_cell<true>(view.data(), stop)
-                                               : builder_.read_usual_cell<false>(view.data(), stop)) {
+    if (const char* end = builder_.read_usual_cell(view.data(), view.data() + view.size())) {
       direct_.take(static_cast<std::size_t>(end - view.data()));
       return true;
     }
