@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "workbook/xlsx/worksheet_fast_path.h"
+#include "workbook/xlsx/quick_number.h"
 
 namespace parvane::detail {
 namespace {
