@@ -160,6 +160,118 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
   }
 }
 
+#if defined(__SSE2__)
+// The bytes a number is read from at once where that many are readable: its digits, a point
+// and the byte after them within 32 take every number writers save, 21 significant digits and
+// all, in a few vector steps, where gathering them eight at a time cost the longest ones three
+// words, a wide product at each, and a loop whose end the processor mispredicts.
+inline constexpr std::ptrdiff_t kNumberWindowBytes = 32;
+
+// 32 bytes of 0xFF, then 32 of zero: the 32 bytes from kLeadingBytes.data() + 32 - n keep the
+// first n of 32 and clear the rest.
+inline constexpr std::array<unsigned char, 2 * kNumberWindowBytes> kLeadingBytes = [] {
+  std::array<unsigned char, 2 * kNumberWindowBytes> bytes{};
+  for (std::size_t i = 0; i < kNumberWindowBytes; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+struct WindowHalves {
+  __m128i low;
+  __m128i high;
+};
+[[gnu::always_inline]] inline WindowHalves LeadingBytes(int n) {
+  const char* at = reinterpret_cast<const char*>(kLeadingBytes.data()) + kNumberWindowBytes - n;
+  return {Load(at), Load(at + kVectorBytes)};
+}
+
+// The groups of eight digits that 16 digit values (0 to 9, one a byte) make, two in the low 64 bits
+// of the result and each the most significant first: pairs, then fours, then eights, by
+// multiply-adds of neighbouring lanes. With `high`, the 16 values after them give two more above.
+[[gnu::always_inline]] inline __m128i DigitPairs(__m128i digits) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
+  return _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                         _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+}
+[[gnu::always_inline]] inline __m128i EightDigitGroups(__m128i low, __m128i high) {
+  const __m128i hundreds = _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100);
+  const __m128i ten_thousands = _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000);
+  const __m128i fours =
+      _mm_packs_epi32(_mm_madd_epi16(DigitPairs(low), hundreds), _mm_madd_epi16(DigitPairs(high), hundreds));
+  return _mm_madd_epi16(fours, ten_thousands);
+}
+[[gnu::always_inline]] inline __m128i EightDigitGroups(__m128i low) {
+  const __m128i hundreds = _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100);
+  const __m128i ten_thousands = _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000);
+  const __m128i fours = _mm_madd_epi16(DigitPairs(low), hundreds);
+  return _mm_madd_epi16(_mm_packs_epi32(fours, fours), ten_thousands);
+}
+
+// The plain decimal at p, unsigned, with 32 bytes readable there: its value and the byte after
+// its digits, or nullptr where it is not one of the shapes taken here (no digit before a point,
+// none after it, or longer than the window), which ReadQuickNumber then reads its own way.
+// The digits before the point are moved one byte on, over it, so that all of them stand in a
+// row from the second byte on, the first left zero; the groups of eight they make are then the
+// number's digits times a power of ten that the divisor takes up: value = digits / 10^fraction
+// = groups / 10^(fraction + bytes after the last digit). The zero first byte keeps the two
+// groups of a number that ends within 16 bytes under 10^15, an exact double.
+[[gnu::always_inline]] inline const char* ReadNumberWindow(const char* p, double& value) {
+  constexpr int kHalf = static_cast<int>(kVectorBytes);
+  constexpr int kWindow = static_cast<int>(kNumberWindowBytes);
+  constexpr std::uint64_t kGroup = 100000000;
+  const __m128i zeros = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i low = _mm_sub_epi8(Load(p), zeros);
+  const __m128i high = _mm_sub_epi8(Load(p + kVectorBytes), zeros);
+  // Set where the byte is no digit, and past the window (no byte there is one).
+  const std::uint64_t others = ~(std::uint64_t{Mask(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))} |
+                                 std::uint64_t{Mask(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high))} << kHalf);
+  const int whole = std::countr_zero(others);
+  if (whole == 0 || whole == kWindow) return nullptr;
+  int end = whole;
+  int fraction = 0;
+  if (p[whole] == '.') {
+    end = std::countr_zero(others & ~((std::uint64_t{2} << whole) - 1));
+    fraction = end - whole - 1;
+    if (fraction == 0 || end == kWindow) return nullptr;
+  }
+  // The last digit's byte once those before the point have moved one on.
+  const int last = fraction == 0 ? whole : end - 1;
+  const WindowHalves before = LeadingBytes(whole);
+  const WindowHalves through_point = LeadingBytes(fraction == 0 ? kWindow : whole + 1);
+  const WindowHalves to_end = LeadingBytes(end);
+  const __m128i whole_low = _mm_and_si128(low, before.low);
+  const __m128i digits_low =
+      _mm_or_si128(_mm_slli_si128(whole_low, 1), _mm_andnot_si128(through_point.low, _mm_and_si128(low, to_end.low)));
+  if (last < kHalf) {
+    const auto groups = static_cast<std::uint64_t>(_mm_cvtsi128_si64(EightDigitGroups(digits_low)));
+    const std::uint64_t digits = (groups & 0xFFFFFFFF) * kGroup + (groups >> 32);
+    value = static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>(fraction + kHalf - 1 - last)];
+    return p + end;
+  }
+  const __m128i digits_high = _mm_or_si128(
+      _mm_or_si128(_mm_slli_si128(_mm_and_si128(high, before.high), 1), _mm_srli_si128(whole_low, kHalf - 1)),
+      _mm_andnot_si128(through_point.high, _mm_and_si128(high, to_end.high)));
+  const __m128i groups = EightDigitGroups(digits_low, digits_high);
+  const auto first_two = static_cast<std::uint64_t>(_mm_cvtsi128_si64(groups));
+  const auto last_two = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(groups, groups)));
+  constexpr int kThreeGroups = 3 * static_cast<int>(kWordDigits);
+  unsigned __int128 digits = static_cast<unsigned __int128>((first_two & 0xFFFFFFFF) * kGroup + (first_two >> 32));
+  digits = digits * kGroup + (last_two & 0xFFFFFFFF);
+  int power = fraction + kThreeGroups - 1 - last;
+  if (last >= kThreeGroups) {
+    digits = digits * kGroup + (last_two >> 32);
+    power += static_cast<int>(kWordDigits);
+  }
+  if (power > static_cast<int>(kMaxWidePowerOfTen)) return nullptr;
+  if (digits == 0) {
+    value = 0;
+  } else if (!RoundedQuotient(digits, static_cast<std::size_t>(power), value)) {
+    return nullptr;
+  }
+  return p + end;
+}
+#endif
+
 // The plain decimal that starts at p, as writers save them ("-123", "118817.07",
 // "165714.480000000010477"), read exactly as std::from_chars reads it; the return is the first
 // byte after its digits, which the caller checks (an exponent, say, stops it there). Where the
@@ -171,6 +283,15 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
   if constexpr (!kExactDoubleDivision) return nullptr;
   const bool negative = p < stop && *p == '-';
   if (negative) ++p;
+#if defined(__SSE2__)
+  if (WordDigitsUsed() && stop - p >= kNumberWindowBytes) {
+    double value = 0;
+    if (const char* end = ReadNumberWindow(p, value)) {
+      number = negative ? -value : value;
+      return end;
+    }
+  }
+#endif
   // One pass for all lengths: gathering 64 bits and again wider for long numbers cost a
   // pretty-printed sheet a sixth of its parse, where the count costs a plain one 3 %.
   std::uint64_t high = 0;
