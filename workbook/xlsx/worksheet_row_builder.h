@@ -127,10 +127,12 @@ class RowBuilder {
     keep_reference_end();
   }
   // The same, for a row whose number the row's tag writes as `digits`, the way its cells'
-  // references write it (no leading zero, at most seven): they are copied, not written again.
+  // references write it (no leading zero, at most seven, and eight bytes readable from their
+  // first, as the tag goes on after them): they are copied, not written again, a word at once,
+  // where a copy of their own length was a call to memmove at every row.
   void start(std::uint32_t row, std::string_view digits) {
     clear(row);
-    std::copy(digits.begin(), digits.end(), row_digits_.begin());
+    std::memcpy(row_digits_.data(), digits.data(), row_digits_.size());
     row_digits_size_ = digits.size();
     keep_reference_end();
   }
@@ -336,8 +338,9 @@ class RowBuilder {
   // The end of a reference in this row, its digits and the closing quote, as the first bytes of
   // a little-endian word, and the mask of those bytes.
   void keep_reference_end() {
+    // The bytes past the quote are masked off.
     std::array<char, sizeof(std::uint64_t)> bytes{};
-    std::copy_n(row_digits_.data(), row_digits_size_, bytes.data());
+    std::memcpy(bytes.data(), row_digits_.data(), bytes.size());
     bytes[row_digits_size_] = '"';
     std::memcpy(&reference_end_, bytes.data(), bytes.size());
     const std::size_t used = row_digits_size_ + 1;
