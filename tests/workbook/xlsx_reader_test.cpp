@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Table, XlsxSheet, ::testing::Values(
     SheetCase{"cells and rows without references take the next place",
               R"(<row><c><v>1</v></c><c><v>2</v></c></row><row><c r="C2"><v>3</v></c><c><v>4</v></c></row>)",
               {}, 7, {{1, 2, "", ""}, {"", "", 3, 4}}, {2, 4}},
+    SheetCase{"a cell of a column met before in its row takes its place and leaves those between",
+              R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c><c r="A1"><v>4</v></c>)"
+              R"(<c r="C1"><v>5</v></c></row><row r="2"><c r="B2"><v>6</v></c><c r="D2"><v>7</v></c></row>)",
+              {}, 7, {{4, 2, 5, ""}, {"", 6, "", 7}}, {2, 4}},
     SheetCase{"gaps of rows and columns read as empty",
               R"(<row r="2"><c r="B2"><v>1</v></c><c r="D2"><v>2</v></c></row><row r="5"><c r="A5"><v>3</v></c></row>)",
               {}, 7, {{"", "", "", ""}, {"", 1, "", 2}, {"", "", "", ""}, {"", "", "", ""}, {3, "", "", ""}}, {5, 4}},

@@ -28,11 +28,20 @@ const char* FindRowStart(const char* p, const char* own_end, const char* stop) {
   return stop;
 }
 
+// Room in the block for the next row's cells, which the builder writes there: copying each row
+// from the builder's own cells, and emptying those before each row, cost a search 2.5 % of its
+// instructions.
+CellView* RoomForRow(Block& block, std::size_t limit) {
+  const std::size_t needed = block.cells_used + limit;
+  if (block.cells.size() < needed) block.cells.resize(std::max(needed, 2 * block.cells.size()));
+  return block.cells.data() + block.cells_used;
+}
+
 // Keeps the row the builder holds, read from p up to q, with the block's rows read ahead.
 void KeepRow(const char* p, const char* q, bool after_space, RowBuilder& builder, Block& block) {
   const std::span<const CellView> cells = builder.finish();
-  const std::size_t first = block.cells.size();
-  block.cells.insert(block.cells.end(), cells.begin(), cells.end());
+  const std::size_t first = block.cells_used;
+  block.cells_used += cells.size();
   for (const ArenaText& t : builder.arena_texts())
     block.texts.push_back(ArenaText{first + t.cell, block.arena.size() + t.offset, t.length});
   block.arena.append(builder.arena());
@@ -44,6 +53,7 @@ void KeepRow(const char* p, const char* q, bool after_space, RowBuilder& builder
 // Reads the row at p as the scan would and keeps it; nullptr when it is not a row of the common
 // shape or fails a check (the scan then reads it itself and names the problem).
 const char* ReadRowAhead(const char* p, const char* stop, bool after_space, RowBuilder& builder, Block& block) {
+  builder.write_cells_to(RoomForRow(block, builder.limit()));
   const char* q = ReadUsualRow(p, stop, builder);
   if (q) KeepRow(p, q, after_space, builder, block);
   return q;

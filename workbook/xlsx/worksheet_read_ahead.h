@@ -43,7 +43,10 @@ struct Block {
   std::size_t size = 0;  // with the overlap after them
   LentBytes lent;        // its bytes, while it holds them
   std::vector<AheadRow> rows;
+  // The rows' cells are the first cells_used; the rest is room kept for the next row, whose
+  // builder writes its cells there.
   std::vector<CellView> cells;
+  std::size_t cells_used = 0;
   std::string arena;
   std::vector<ArenaText> texts;
   std::size_t next_row = 0;  // the first row the scan has not passed
@@ -55,7 +58,7 @@ struct Block {
   // Forgets the rows read ahead, keeping the memory, for the block to be filled again.
   void clear_rows() {
     rows.clear();
-    cells.clear();
+    cells_used = 0;
     arena.clear();
     texts.clear();
     next_row = 0;

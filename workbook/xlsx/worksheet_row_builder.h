@@ -104,7 +104,15 @@ class RowBuilder {
 
   RowBuilder(const SharedStrings& strings, DateSystem dates, std::size_t limit, const std::filesystem::path& file,
              const std::string& part)
-      : strings_(strings), dates_(dates), limit_(limit), file_(file), part_(part), cells_(limit) {}
+      : strings_(strings), dates_(dates), limit_(limit), file_(file), part_(part), own_cells_(limit) {}
+  RowBuilder(const RowBuilder&) = delete;
+  RowBuilder& operator=(const RowBuilder&) = delete;
+
+  // Where the rows started from now on put their cells: limit() of them from `place`, which the
+  // caller holds (a block read ahead keeps its rows' cells so, without a copy of each row), or
+  // the builder's own for nullptr. What lies there is never read: a row's cells are each written
+  // or emptied as the row reaches them.
+  void write_cells_to(CellView* place) { cells_ = place ? place : own_cells_.data(); }
 
   std::size_t limit() const { return limit_; }
   std::uint32_t row() const { return row_; }
@@ -151,6 +159,12 @@ class RowBuilder {
     }
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
+    // The cells this one passes over, and it, are empty until stored.
+    const std::size_t reached = std::min<std::size_t>(column + 1, limit_);
+    if (reached > fresh_) {
+      std::fill(cells_ + fresh_, cells_ + reached, CellView{});
+      fresh_ = reached;
+    }
     return column;
   }
 
@@ -289,6 +303,7 @@ class RowBuilder {
     next_column_ = column + 1;
     width_ = std::max<std::size_t>(width_, column + 1);
     used_ = std::max<std::size_t>(used_, column + 1);
+    fresh_ = std::max<std::size_t>(fresh_, column + 1);
     return p + 1;
   }
   // The same, the way chosen at this cell; ReadUsualRow chooses it once a row.
@@ -298,8 +313,8 @@ class RowBuilder {
 
   // Puts the cell's value into its column; the text is valid only during this call. A value
   // that is empty (or only white space, where white space does not count) leaves the cell empty.
-  // A value refused leaves it empty too: start() clears only the cells up to used_, and the
-  // workers reading ahead go on with the same builder after a row that failed.
+  // A value refused leaves it empty too (begin_cell emptied it): the workers reading ahead go
+  // on with the same builder after a row that failed.
   void store(std::uint32_t column, CellType type, std::string_view value) {
     CellView& cell = cells_[column];
     cell = CellView{};
@@ -321,13 +336,15 @@ class RowBuilder {
   // The row's cells, texts in place; valid until the next start().
   std::span<const CellView> finish() {
     for (const ArenaText& t : arena_texts_) cells_[t.cell].text = std::string_view(arena_).substr(t.offset, t.length);
-    return std::span<const CellView>(cells_.data(), used_);
+    return std::span<const CellView>(cells_, used_);
   }
 
  private:
   void clear(std::uint32_t row) {
-    std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(used_), CellView{});
+    // Not the cells: begin_cell empties those a row passes over, and the usual cells write theirs
+    // whole, so emptying the ones the last row used was work the next row did again.
     used_ = 0;
+    fresh_ = 0;
     width_ = 0;
     next_column_ = 0;
     arena_.clear();
@@ -419,8 +436,11 @@ class RowBuilder {
   const std::size_t limit_;
   const std::filesystem::path& file_;
   const std::string& part_;
-  std::vector<CellView> cells_;
+  std::vector<CellView> own_cells_;
+  CellView* cells_ = own_cells_.data();
   std::size_t used_ = 0;
+  // The row's cells from the first that are written or emptied already; used_ is never past it.
+  std::size_t fresh_ = 0;
   std::size_t width_ = 0;
   std::uint32_t row_ = 0;
   // The row's number as written in its cells' references; seven digits reach row 1048576.
