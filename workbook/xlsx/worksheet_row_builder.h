@@ -77,8 +77,8 @@ inline std::optional<std::uint32_t> QuickColumn(std::string_view reference, std:
 }
 
 // Whether RowBuilder::read_usual_cell reads the usual cells whole, or leaves every cell to the
-// general way (the fuzz target compares the two). A plain variable, read once per cell: set
-// only while no scan runs.
+// general way (the fuzz target compares the two). A plain variable, read by each builder as a
+// scan starts: set only while no scan runs.
 inline bool usual_cells_read_whole = true;
 inline void SetUsualCellsReadWhole(bool on) { usual_cells_read_whole = on; }
 
@@ -104,7 +104,14 @@ class RowBuilder {
 
   RowBuilder(const SharedStrings& strings, DateSystem dates, std::size_t limit, const std::filesystem::path& file,
              const std::string& part)
-      : strings_(strings), dates_(dates), limit_(limit), file_(file), part_(part), own_cells_(limit) {}
+      : strings_(strings),
+        dates_(dates),
+        limit_(limit),
+        usual_columns_(usual_cells_read_whole ? static_cast<std::uint32_t>(std::min<std::size_t>(kUsualColumns, limit))
+                                              : 0),
+        file_(file),
+        part_(part),
+        own_cells_(limit) {}
   RowBuilder(const RowBuilder&) = delete;
   RowBuilder& operator=(const RowBuilder&) = delete;
 
@@ -191,7 +198,7 @@ class RowBuilder {
     // The longest shared-string index taken here: 10^9 is beyond any table (kMaxSharedStrings).
     constexpr std::size_t kMaxIndexDigits = 9;
     const std::uint32_t column = next_column_;
-    if (!usual_cells_read_whole || column >= kUsualColumns || column >= limit_) return nullptr;
+    if (column >= usual_columns_) return nullptr;
     const std::size_t digits = row_digits_size_;
     // "<c r=", the quoted reference, and the shortest rest of a cell: ">" "<v>" one byte "</v></c>".
     if (stop - p < static_cast<std::ptrdiff_t>(kOpen.size() + 2 + digits + 13)) return nullptr;
@@ -434,6 +441,8 @@ class RowBuilder {
   const SharedStrings& strings_;
   const DateSystem dates_;
   const std::size_t limit_;
+  // The columns read_usual_cell takes: those of kUsualColumns within the limit, or none.
+  const std::uint32_t usual_columns_;
   const std::filesystem::path& file_;
   const std::string& part_;
   std::vector<CellView> own_cells_;
