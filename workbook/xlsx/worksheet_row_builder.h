@@ -123,7 +123,7 @@ class RowBuilder {
 
   std::size_t limit() const { return limit_; }
   std::uint32_t row() const { return row_; }
-  std::size_t width() const { return width_; }
+  std::size_t width() const { return in_order_ ? next_column_ : width_; }
   const std::string& arena() const { return arena_; }
   const std::vector<ArenaText>& arena_texts() const { return arena_texts_; }
   SpaceRuns& space_runs() { return space_; }
@@ -154,6 +154,7 @@ class RowBuilder {
 
   // Places the cell just started, with its r and t attributes when it has them.
   std::uint32_t begin_cell(const std::string_view* r, const std::string_view* t, CellType& type) {
+    settle();
     std::uint32_t column = next_column_;
     if (r) {
       const auto quick = QuickColumn(*r, std::string_view(row_digits_.data(), row_digits_size_));
@@ -308,9 +309,11 @@ class RowBuilder {
     stored.text = cell.text;
     stored.shared_string = cell.shared_string;
     next_column_ = column + 1;
-    width_ = std::max<std::size_t>(width_, column + 1);
-    used_ = std::max<std::size_t>(used_, column + 1);
-    fresh_ = std::max<std::size_t>(fresh_, column + 1);
+    if (!in_order_) {
+      width_ = std::max<std::size_t>(width_, column + 1);
+      used_ = std::max<std::size_t>(used_, column + 1);
+      fresh_ = std::max<std::size_t>(fresh_, column + 1);
+    }
     return p + 1;
   }
   // The same, the way chosen at this cell; ReadUsualRow chooses it once a row.
@@ -343,13 +346,14 @@ class RowBuilder {
   // The row's cells, texts in place; valid until the next start().
   std::span<const CellView> finish() {
     for (const ArenaText& t : arena_texts_) cells_[t.cell].text = std::string_view(arena_).substr(t.offset, t.length);
-    return std::span<const CellView>(cells_, used_);
+    return std::span<const CellView>(cells_, in_order_ ? next_column_ : used_);
   }
 
  private:
   void clear(std::uint32_t row) {
     // Not the cells: begin_cell empties those a row passes over, and the usual cells write theirs
     // whole, so emptying the ones the last row used was work the next row did again.
+    in_order_ = true;
     used_ = 0;
     fresh_ = 0;
     width_ = 0;
@@ -451,6 +455,15 @@ class RowBuilder {
   // The row's cells from the first that are written or emptied already; used_ is never past it.
   std::size_t fresh_ = 0;
   std::size_t width_ = 0;
+  // While every cell of the row has been a usual one read whole, each in the column after the
+  // one before, the cells used, written and counted for the width are all next_column_: kept
+  // there alone, three maxima fewer a cell, and settled once a cell comes another way.
+  bool in_order_ = true;
+  void settle() {
+    if (!in_order_) return;
+    used_ = width_ = fresh_ = next_column_;
+    in_order_ = false;
+  }
   std::uint32_t row_ = 0;
   // The row's number as written in its cells' references; seven digits reach row 1048576.
   std::array<char, 8> row_digits_{};
