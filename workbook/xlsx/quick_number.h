@@ -162,7 +162,7 @@ inline constexpr std::array<std::uint64_t, kMaxGatheredDigits + 1> kWholePowersO
 
 #if defined(__SSE2__)
 // The bytes a number is read from at once where that many are readable: its digits, a point
-// and the byte after them within 32 take every number writers save, 21 significant digits and
+// and the byte after them within 32 take the numbers writers save, 21 significant digits and
 // all, in a few vector steps, where gathering them eight at a time cost the longest ones three
 // words, a wide product at each, and a loop whose end the processor mispredicts.
 inline constexpr std::ptrdiff_t kNumberWindowBytes = 32;
@@ -183,15 +183,16 @@ struct WindowHalves {
   return {Load(at), Load(at + kVectorBytes)};
 }
 
-// The groups of eight digits that 16 digit values (0 to 9, one a byte) make, two in the low 64 bits
-// of the result and each the most significant first: pairs, then fours, then eights, by
-// multiply-adds of neighbouring lanes. With `high`, the 16 values after them give two more above.
+// The eight pairs of 16 digit values (0 to 9, one a byte), each the first times ten and the
+// second, in 16-bit lanes: a multiply-add of neighbouring lanes.
 [[gnu::always_inline]] inline __m128i DigitPairs(__m128i digits) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
   return _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
 }
+// The groups of eight digits that 32 digit values make, in four 32-bit lanes, each the most
+// significant first: pairs, then fours, then eights, the same way.
 [[gnu::always_inline]] inline __m128i EightDigitGroups(__m128i low, __m128i high) {
   const __m128i hundreds = _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100);
   const __m128i ten_thousands = _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000);
@@ -199,6 +200,7 @@ struct WindowHalves {
       _mm_packs_epi32(_mm_madd_epi16(DigitPairs(low), hundreds), _mm_madd_epi16(DigitPairs(high), hundreds));
   return _mm_madd_epi16(fours, ten_thousands);
 }
+// The two groups of 16 digit values, in the low 64 bits.
 [[gnu::always_inline]] inline __m128i EightDigitGroups(__m128i low) {
   const __m128i hundreds = _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100);
   const __m128i ten_thousands = _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000);
