@@ -191,21 +191,23 @@ struct WindowHalves {
   return _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
 }
+// The four fours that eight pairs make, in 32-bit lanes; then the four groups of eight that two
+// sets of four fours make, the same way.
+[[gnu::always_inline]] inline __m128i DigitFours(__m128i pairs) {
+  return _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+}
+[[gnu::always_inline]] inline __m128i DigitEights(__m128i fours, __m128i more_fours) {
+  return _mm_madd_epi16(_mm_packs_epi32(fours, more_fours), _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+}
 // The groups of eight digits that 32 digit values make, in four 32-bit lanes, each the most
-// significant first: pairs, then fours, then eights, the same way.
+// significant first.
 [[gnu::always_inline]] inline __m128i EightDigitGroups(__m128i low, __m128i high) {
-  const __m128i hundreds = _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100);
-  const __m128i ten_thousands = _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000);
-  const __m128i fours =
-      _mm_packs_epi32(_mm_madd_epi16(DigitPairs(low), hundreds), _mm_madd_epi16(DigitPairs(high), hundreds));
-  return _mm_madd_epi16(fours, ten_thousands);
+  return DigitEights(DigitFours(DigitPairs(low)), DigitFours(DigitPairs(high)));
 }
 // The two groups of 16 digit values, in the low 64 bits.
 [[gnu::always_inline]] inline __m128i EightDigitGroups(__m128i low) {
-  const __m128i hundreds = _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100);
-  const __m128i ten_thousands = _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000);
-  const __m128i fours = _mm_madd_epi16(DigitPairs(low), hundreds);
-  return _mm_madd_epi16(_mm_packs_epi32(fours, fours), ten_thousands);
+  const __m128i fours = DigitFours(DigitPairs(low));
+  return DigitEights(fours, fours);
 }
 
 // The plain decimal at p, unsigned, with 32 bytes readable there: its value and the byte after
