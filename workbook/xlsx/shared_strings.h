@@ -24,27 +24,40 @@ inline constexpr std::size_t kMaxSharedStrings = 8 * 1048576;
 // UTF-8); allow eight times that for writers that do not keep to it.
 inline constexpr std::size_t kMaxStringBytes = 8 * 32767 * 4;
 
-// The workbook's table of strings, stored compactly: one arena of text and an end offset per string.
+// The workbook's table of strings, stored compactly: one arena of text and the offset where each
+// string starts, with the arena's end after the last, so that a string is told by two
+// neighbouring offsets without a test for the first.
 class SharedStrings {
  public:
-  std::size_t size() const { return ends_.size(); }
+  std::size_t size() const { return starts_.size() - 1; }
   // Precondition: index < size().
-  std::string_view at(std::size_t index) const {
-    const std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(arena_).substr(begin, ends_[index] - begin);
-  }
+  std::string_view at(std::size_t index) const { return texts().at(index); }
   std::size_t text_bytes() const { return arena_.size(); }
+
+  // The table's texts as plain pointers, for a scan that reads thousands of indexes a row and holds
+  // the table unchanged meanwhile: at() goes through the arena and the offsets' vector, whose
+  // addresses a loop that stores bytes must load again at every cell. Valid until the table
+  // changes.
+  struct Texts {
+    const char* arena;
+    const std::uint32_t* starts;
+    // Precondition: index < the table's size().
+    std::string_view at(std::size_t index) const {
+      return std::string_view(arena + starts[index], starts[index + 1] - starts[index]);
+    }
+  };
+  Texts texts() const { return Texts{arena_.data(), starts_.data()}; }
 
   // Appends one string (tests make a table by hand this way).
   void push_back(std::string_view text);
   // Appends the text a reader wrote onto text_arena() since the last string as one string.
   std::string& text_arena() { return arena_; }
-  void end_string() { ends_.push_back(static_cast<std::uint32_t>(arena_.size())); }
-  void reserve(std::size_t strings) { ends_.reserve(strings); }
+  void end_string() { starts_.push_back(static_cast<std::uint32_t>(arena_.size())); }
+  void reserve(std::size_t strings) { starts_.reserve(strings + 1); }
 
  private:
   std::string arena_;
-  std::vector<std::uint32_t> ends_;
+  std::vector<std::uint32_t> starts_ = std::vector<std::uint32_t>(1, 0);
 };
 
 // How the items of the table are read: the plain ones straight from the tokenizer's buffer and

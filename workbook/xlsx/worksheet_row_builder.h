@@ -105,6 +105,8 @@ class RowBuilder {
   RowBuilder(const SharedStrings& strings, DateSystem dates, std::size_t limit, const std::filesystem::path& file,
              const std::string& part)
       : strings_(strings),
+        texts_(strings.texts()),
+        strings_size_(strings.size()),
         dates_(dates),
         limit_(limit),
         usual_columns_(usual_cells_read_whole ? static_cast<std::uint32_t>(std::min<std::size_t>(kUsualColumns, limit))
@@ -275,8 +277,8 @@ class RowBuilder {
           index = index * 10 + static_cast<std::uint32_t>(*p++ - '0');
         }
       }
-      if (p == text || p >= stop || *p != '<' || index >= strings_.size()) return nullptr;
-      cell.text = strings_.at(index);
+      if (p == text || p >= stop || *p != '<' || index >= strings_size_) return nullptr;
+      cell.text = texts_.at(index);
       cell.shared_string = index;
     } else {
       // Whatever follows the number other than "</v>" fails the check of the value's end below.
@@ -443,6 +445,9 @@ class RowBuilder {
   }
 
   const SharedStrings& strings_;
+  // The table as the usual cells read it: it stays unchanged while rows are read.
+  const SharedStrings::Texts texts_;
+  const std::size_t strings_size_;
   const DateSystem dates_;
   const std::size_t limit_;
   // The columns read_usual_cell takes: those of kUsualColumns within the limit, or none.
