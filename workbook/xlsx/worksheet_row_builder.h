@@ -91,6 +91,7 @@ struct ArenaText {
 // The white space last met at the places between a row's elements, for SkipSpaceAsBefore.
 struct SpaceRuns {
   SpaceRun before_cell;
+  SpaceRun before_row_end;
   SpaceRun before_value;
   SpaceRun after_value;
 };

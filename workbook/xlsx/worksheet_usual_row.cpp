@@ -18,7 +18,8 @@ const char* ReadUsualCells(const char* q, const char* stop, RowBuilder& builder)
   // The end tag as nearly every row has it, told at once; any other goes to ReadFastEndTag.
   constexpr std::string_view kRowEnd = "</row>";
   for (;;) {
-    q = SkipSpaceAsBefore(q, stop, builder.space_runs().before_cell);
+    SpaceRuns& runs = builder.space_runs();
+    q = SkipSpaceAsBefore(q, stop, runs.before_cell, runs.before_row_end);
     if (const char* end = builder.read_usual_cell<kBytesMetFirst>(q, stop)) {
       q = end;
       continue;

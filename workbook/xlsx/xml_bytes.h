@@ -148,6 +148,19 @@ using SpaceRun = BytesMet<kVectorBytes>;
   return end;
 }
 
+// The same where two runs take turns at one place, one before an element and one before an end
+// tag: a pretty-printed row indents its cells deeper than its end tag, and one run learning both
+// would miss twice a row. A run that ends before "</" is learnt as `before_end`.
+[[gnu::always_inline]] inline const char* SkipSpaceAsBefore(const char* p, const char* stop, SpaceRun& run,
+                                                            SpaceRun& before_end) {
+  if (SameBytesAsBefore(p, stop, run)) return p + run.length - 1;
+  if (p < stop && !IsXmlSpace(*p)) return p;
+  if (SameBytesAsBefore(p, stop, before_end)) return p + before_end.length - 1;
+  const char* end = SkipSpace(p, stop);
+  if (end - p < kVectorBytes) RememberBytes(p, end + 1, stop, stop - end >= 2 && end[1] == '/' ? before_end : run);
+  return end;
+}
+
 // The first of the three bytes a, b, c from p on, or `stop`.
 [[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* stop, char a, char b, char c) {
 #if defined(__SSE2__)
