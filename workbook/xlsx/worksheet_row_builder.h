@@ -131,8 +131,8 @@ class RowBuilder {
   const std::vector<ArenaText>& arena_texts() const { return arena_texts_; }
   SpaceRuns& space_runs() { return space_; }
   // Whether a usual cell went through the general checks between its tags, which keep the bytes
-  // they passed. Until then, as in a compact sheet, looking for bytes met first would cost each
-  // cell two looks at an empty record: the parse of the real-length names took 4 % longer so.
+  // they passed (with the vector scans on, which compare them). Until then, as in a compact sheet, looking for bytes
+  // met first would cost each cell two looks at an empty record: the parse of the real-length names took 4 % longer so.
   bool bytes_met() const { return bytes_met_; }
 
   [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const;
@@ -201,11 +201,17 @@ class RowBuilder {
     constexpr std::size_t kMaxStyleDigits = 5;
     // The longest shared-string index taken here: 10^9 is beyond any table (kMaxSharedStrings).
     constexpr std::size_t kMaxIndexDigits = 9;
+    // "<c r=", the quoted reference, and the shortest rest of a cell: ">" "<v>" one byte "</v></c>".
+    constexpr std::size_t kShortestCell = kOpen.size() + 2 + 13;
+    // The bytes a cell's head is compared with (bytes_met(): the vector scans are on) lie after its
+    // reference: the room for both is checked here, once, and a cell too near the end of what is
+    // buffered goes the general way. The row's digits are at most seven; the quote makes eight.
+    constexpr std::size_t kRoomForHead = kOpen.size() + 1 + sizeof(reference_end_) + sizeof(CellBytes::bytes);
+    static_assert(kRoomForHead >= kShortestCell + sizeof(reference_end_));
     const std::uint32_t column = next_column_;
     if (column >= usual_columns_) return nullptr;
     const std::size_t digits = row_digits_size_;
-    // "<c r=", the quoted reference, and the shortest rest of a cell: ">" "<v>" one byte "</v></c>".
-    if (stop - p < static_cast<std::ptrdiff_t>(kOpen.size() + 2 + digits + 13)) return nullptr;
+    if (stop - p < static_cast<std::ptrdiff_t>(kBytesMetFirst ? kRoomForHead : kShortestCell + digits)) return nullptr;
     if (std::string_view(p, kOpen.size()) != kOpen || p[kOpen.size()] != static_cast<char>('A' + column)) {
       return nullptr;
     }
@@ -229,7 +235,7 @@ class RowBuilder {
     // indented sheet, or one with a style on every cell, repeats them row after row. Then the two
     // shapes of a compact sheet's cells, each told by one comparison (ten bytes are there): no
     // style, and the value straight after the tag.
-    if (CellHead& head = heads_[column]; kBytesMetFirst && SameBytesAsBefore(p, stop, head.met)) {
+    if (CellHead& head = heads_[column]; kBytesMetFirst && SameBytesAsBeforeWithin(p, head.met)) {
       shared = head.shared;
       text = p + head.met.length;
     } else if (std::memcmp(p, kPlainValue.data(), kPlainValue.size()) == 0) {
@@ -261,7 +267,7 @@ class RowBuilder {
       text = p + 3;
       RememberBytes(after_reference, text, stop, head.met);
       head.shared = shared;
-      bytes_met_ = true;
+      bytes_met_ = bytes_met_looked_for_;
     }
     CellView cell;
     if (shared) {
@@ -287,7 +293,8 @@ class RowBuilder {
       if (!p) return nullptr;
       cell.is_number = true;
     }
-    if (kBytesMetFirst && SameBytesAsBefore(p, stop, tail_)) {
+    if (kBytesMetFirst && stop - p >= static_cast<std::ptrdiff_t>(sizeof(tail_.bytes)) &&
+        SameBytesAsBeforeWithin(p, tail_)) {
       p += tail_.length - 1;
     } else if (stop - p >= static_cast<std::ptrdiff_t>(kCompactEnd.size()) &&
                std::memcmp(p, kCompactEnd.data(), kCompactEnd.size()) == 0) {
@@ -303,7 +310,7 @@ class RowBuilder {
       p = SkipSpace(p + 3, stop);
       if (p >= stop || *p != '>') return nullptr;
       RememberBytes(after_value, p + 1, stop, tail_);
-      bytes_met_ = true;
+      bytes_met_ = bytes_met_looked_for_;
     }
     // Field by field: GCC copies the whole struct with a `rep movs`, slow for 40 bytes.
     CellView& stored = cells_[column];
@@ -490,6 +497,9 @@ class RowBuilder {
   std::array<CellHead, kUsualColumns> heads_{};
   CellBytes tail_;
   bool bytes_met_ = false;
+  // Only with the vector scans on: the comparisons are vector steps. Off, the fuzz target compares
+  // the cells read one byte at a time with the general way.
+  const bool bytes_met_looked_for_ = vector_scan_bytes == kVectorBytes;
 };
 
 }  // namespace parvane::detail

@@ -97,18 +97,17 @@ struct BytesMet {
   std::uint32_t mask = 0;    // a bit for each of them
 };
 
-// Whether the bytes at p are the ones met, told in one step of 16-byte comparisons (so kRoom
-// bytes must be there, and the vector scans on) rather than searched for their end, so the
-// reading after them need not wait for the search. Only bytes a check has passed are kept, so
-// what follows them is read as the checks after those bytes would read it.
+// Whether the bytes at p are the ones met, told in one step of 16-byte comparisons rather than
+// searched for their end, so the reading after them need not wait for the search. Only bytes a
+// check has passed are kept, so what follows them is read as the checks after those bytes would
+// read it. For a caller that has made sure kRoom bytes are readable at p and the vector scans are
+// on: the cells of an indented sheet ask three times a cell, and the room of each, and the
+// variable that says the vector scans are on (read again after every byte stored), were a
+// seventh of the instructions of the parse of the pretty-printed copy.
 template <std::ptrdiff_t kRoom>
-[[gnu::always_inline]] inline bool SameBytesAsBefore(const char* p, const char* stop, const BytesMet<kRoom>& met) {
+[[gnu::always_inline]] inline bool SameBytesAsBeforeWithin(const char* p, const BytesMet<kRoom>& met) {
 #if defined(__SSE2__)
-  // With the vector scans on, vector_scan_bytes is 16: only a record of 32 needs its room checked.
-  if (met.length == 0 || stop - p < vector_scan_bytes) return false;
-  if constexpr (kRoom > kVectorBytes) {
-    if (stop - p < kRoom) return false;
-  }
+  if (met.length == 0) return false;
   const auto* kept = reinterpret_cast<const __m128i*>(met.bytes.data());
   unsigned same = Mask(_mm_cmpeq_epi8(Load(p), _mm_load_si128(kept)));
   if constexpr (kRoom > kVectorBytes)
@@ -116,10 +115,21 @@ template <std::ptrdiff_t kRoom>
   return (same & met.mask) == met.mask;
 #else
   static_cast<void>(p);
-  static_cast<void>(stop);
   static_cast<void>(met);
   return false;
 #endif
+}
+
+// The same, where the room and the vector scans are still to be checked.
+template <std::ptrdiff_t kRoom>
+[[gnu::always_inline]] inline bool SameBytesAsBefore(const char* p, const char* stop, const BytesMet<kRoom>& met) {
+  // With the vector scans on, vector_scan_bytes is 16: only a record of 32 needs its room checked.
+  // The record first: a compact sheet's are empty.
+  if (met.length == 0 || stop - p < vector_scan_bytes) return false;
+  if constexpr (kRoom > kVectorBytes) {
+    if (stop - p < kRoom) return false;
+  }
+  return SameBytesAsBeforeWithin(p, met);
 }
 
 // Keeps the bytes from `from` to `to` that a check has just passed, when they fit.
