@@ -18,9 +18,12 @@ namespace {
 const char* FindRowStart(const char* p, const char* own_end, const char* stop) {
   constexpr std::string_view kRow = "<row";
   while (p < own_end) {
-    const void* hit = std::memchr(p, '<', static_cast<std::size_t>(own_end - p));
-    if (!hit) return stop;
-    p = static_cast<const char*>(hit);
+    // Mostly p is there already, past the row before and the white space after it: no search.
+    if (*p != '<') {
+      const void* hit = std::memchr(p, '<', static_cast<std::size_t>(own_end - p));
+      if (!hit) return stop;
+      p = static_cast<const char*>(hit);
+    }
     const std::string_view view(p, static_cast<std::size_t>(stop - p));
     if (view.size() > kRow.size() && StartsElement(view, "row")) return p;
     ++p;
@@ -66,16 +69,17 @@ void ReadBlockAhead(Block& block, RowBuilder& builder) {
   const char* own_end = base + block.own;
   const char* stop = base + block.size;
   const char* p = FindRowStart(base, own_end, stop);
-  const char* last_end = nullptr;
+  // Past the last row read ahead and the white space after it; nullptr where that row failed.
+  const char* after_last = nullptr;
   while (p < own_end) {
     const char* end = nullptr;
     try {
-      end = ReadRowAhead(p, stop, last_end && SkipSpace(last_end, stop) == p, builder, block);
+      end = ReadRowAhead(p, stop, after_last == p, builder, block);
     } catch (const FileError&) {
       end = nullptr;
     }
-    last_end = end;
-    p = FindRowStart(end ? SkipSpace(end, stop) : p + 1, own_end, stop);
+    after_last = end ? SkipSpace(end, stop) : nullptr;
+    p = FindRowStart(end ? after_last : p + 1, own_end, stop);
   }
   for (const ArenaText& t : block.texts)
     block.cells[t.cell].text = std::string_view(block.arena).substr(t.offset, t.length);
