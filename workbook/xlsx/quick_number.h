@@ -86,6 +86,25 @@ inline int BitWidth(unsigned __int128 value) {
   return low == 0 ? 0 : 64 - __builtin_clzll(low);
 }
 
+// numerator / divisor and its remainder, where the quotient fits 64 bits. On x86-64 that is one
+// machine division, which GCC does not use for a 128-bit numerator (it cannot know the quotient
+// fits) but calls a general routine, with a product to tell the remainder after.
+[[gnu::always_inline]] inline std::uint64_t NarrowQuotient(unsigned __int128 numerator, std::uint64_t divisor,
+                                                           std::uint64_t& remainder) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  std::uint64_t quotient = 0;
+  asm("divq %[divisor]"
+      : "=a"(quotient), "=d"(remainder)
+      : [divisor] "rm"(divisor), "a"(static_cast<std::uint64_t>(numerator)),
+        "d"(static_cast<std::uint64_t>(numerator >> 64)));
+  return quotient;
+#else
+  const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
+  remainder = static_cast<std::uint64_t>(numerator - static_cast<unsigned __int128>(quotient) * divisor);
+  return quotient;
+#endif
+}
+
 // mantissa / 10^fraction_digits rounded once to the nearest double (ties to even), as
 // std::from_chars rounds it, when it is at most 2^55 times 5^fraction_digits (every plain
 // decimal of a sheet): 10^k is 5^k * 2^k, so the quotient by 5^k is taken in whole numbers,
@@ -97,9 +116,11 @@ inline bool RoundedQuotient(unsigned __int128 mantissa, std::size_t fraction_dig
   const std::uint64_t divisor = kPowersOfFive[fraction_digits];
   const int scale = kQuotientBits - BitWidth(mantissa) + BitWidth(divisor);
   if (scale < 0) return false;
+  // The numerator has 55 bits more than the divisor, so the quotient has at most 56.
   const unsigned __int128 numerator = mantissa << scale;
-  const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
-  const bool inexact = static_cast<unsigned __int128>(quotient) * divisor != numerator;
+  std::uint64_t remainder = 0;
+  const std::uint64_t quotient = NarrowQuotient(numerator, divisor, remainder);
+  const bool inexact = remainder != 0;
   const int extra = BitWidth(quotient) - kSignificandBits;
   std::uint64_t significand = quotient >> extra;
   const std::uint64_t dropped = quotient & ((std::uint64_t{1} << extra) - 1);
