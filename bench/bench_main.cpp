@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,26 @@ void LimitTo(const std::string& list) {
   if (list == "all") return;
   cpu_set_t mask;
   CPU_ZERO(&mask);
+  // Items are processors or ranges of them ("11-14"), as taskset -c reads them; anything else is
+  // refused rather than read in part (std::stoi takes "11-14" for 11: one processor, silently).
+  const auto processor = [&list](const std::string& text) {
+    std::size_t used = 0;
+    int cpu = -1;
+    try {
+      cpu = std::stoi(text, &used);
+    } catch (const std::logic_error&) {
+      used = 0;
+    }
+    if (used != text.size() || cpu < 0 || cpu >= CPU_SETSIZE) throw std::runtime_error("no processor list: " + list);
+    return cpu;
+  };
   std::istringstream items(list);
-  for (std::string item; std::getline(items, item, ',');) CPU_SET(std::stoi(item), &mask);
+  for (std::string item; std::getline(items, item, ',');) {
+    const std::size_t dash = item.find('-');
+    const int first = processor(item.substr(0, dash));
+    const int last = dash == std::string::npos ? first : processor(item.substr(dash + 1));
+    for (int cpu = first; cpu <= last; ++cpu) CPU_SET(cpu, &mask);
+  }
   if (sched_setaffinity(0, sizeof(mask), &mask) != 0) throw std::runtime_error("sched_setaffinity failed");
 }
 
