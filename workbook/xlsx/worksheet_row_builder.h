@@ -105,8 +105,7 @@ class RowBuilder {
 
   RowBuilder(const SharedStrings& strings, DateSystem dates, std::size_t limit, const std::filesystem::path& file,
              const std::string& part)
-      : strings_(strings),
-        texts_(strings.texts()),
+      : texts_(strings.texts()),
         strings_size_(strings.size()),
         dates_(dates),
         limit_(limit),
@@ -131,8 +130,9 @@ class RowBuilder {
   const std::vector<ArenaText>& arena_texts() const { return arena_texts_; }
   SpaceRuns& space_runs() { return space_; }
   // Whether a usual cell went through the general checks between its tags, which keep the bytes
-  // they passed (with the vector scans on, which compare them). Until then, as in a compact sheet, looking for bytes
-  // met first would cost each cell two looks at an empty record: the parse of the real-length names took 4 % longer so.
+  // they passed (with the vector scans on, which compare them). Until then, as in a compact sheet,
+  // looking for bytes met first would cost each cell two looks at an empty record: the parse of
+  // the real-length names took 4 % longer so.
   bool bytes_met() const { return bytes_met_; }
 
   [[noreturn]] void fail_at(const std::string& where, const std::string& problem) const;
@@ -415,15 +415,15 @@ class RowBuilder {
     std::size_t index = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
     if (error == std::errc::result_out_of_range ||
-        (error == std::errc() && end == text.data() + text.size() && index >= strings_.size())) {
+        (error == std::errc() && end == text.data() + text.size() && index >= strings_size_)) {
       fail_at("cell " + CellName(row_, column), "shared-string index " + std::string(text) +
-                                                    " is out of range (the table has " +
-                                                    std::to_string(strings_.size()) + ")");
+                                                    " is out of range (the table has " + std::to_string(strings_size_) +
+                                                    ")");
     }
     if (error != std::errc() || end != text.data() + text.size()) {
       fail_at("cell " + CellName(row_, column), "bad shared-string index '" + std::string(text) + "'");
     }
-    cell.text = strings_.at(index);
+    cell.text = texts_.at(index);
     cell.shared_string = static_cast<std::uint32_t>(index);
     return true;
   }
@@ -452,8 +452,8 @@ class RowBuilder {
     return *parsed;
   }
 
-  const SharedStrings& strings_;
-  // The table as the usual cells read it: it stays unchanged while rows are read.
+  // The table of shared strings as plain pointers and its size: it stays unchanged while rows are
+  // read, and the usual cells look it up thousands of times a block.
   const SharedStrings::Texts texts_;
   const std::size_t strings_size_;
   const DateSystem dates_;
